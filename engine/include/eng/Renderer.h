@@ -1,0 +1,101 @@
+#pragma once
+// The drawing seam. Nodes compute their world transform while visiting and
+// hand the renderer quads whose vertices are already in world points. The
+// renderer batches consecutive quads that share texture and blend state.
+// Implementations: null (no GL at all) and GLES 2 (on an EGL or window
+// context, see GLRenderer.h).
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "eng/Types.h"
+
+namespace eng {
+
+class Texture2D;
+struct TexParams;
+
+struct QuadVertex {
+    Vec2 position;  // world points
+    Color4B color;  // premultiplied: (r*o, g*o, b*o, o)
+    float u = 0, v = 0;
+};
+
+// Corners in the order bottom-left, bottom-right, top-left, top-right.
+struct Quad {
+    QuadVertex bl, br, tl, tr;
+};
+
+enum class RendererKind { Null, EGL, Window };
+
+class Renderer {
+public:
+    virtual ~Renderer() = default;
+    virtual RendererKind kind() const = 0;
+    bool isNull() const { return kind() == RendererKind::Null; }
+
+    // Frame: viewport in pixels, projection over the design size in points.
+    // The screen is cleared to the clear colour.
+    virtual void beginFrame(const Size& framePixels, const Size& designPoints) = 0;
+    virtual void endFrame() = 0;  // flush; the context presents or finishes
+    virtual void setClearColor(const Color4F& color) { clearColor_ = color; }
+    const Color4F& getClearColor() const { return clearColor_; }
+
+    // Texture null draws solid colour.
+    virtual void drawQuads(Texture2D* texture, const Quad* quads, size_t count, const BlendFunc& blend) = 0;
+    virtual void flush() = 0;
+
+    // Scissor by a rectangle in world points of the current target; nests by
+    // intersection.
+    virtual void pushScissor(const Rect& worldRect) = 0;
+    virtual void popScissor() = 0;
+
+    // Multiplies every vertex alpha (and premultiplied colour) submitted while
+    // set; used by the cross-fade transition.
+    virtual void setGlobalOpacity(float opacity) = 0;
+    virtual float getGlobalOpacity() const { return 1.f; }
+
+    virtual int drawCallsLastFrame() const = 0;
+    virtual int drawCallsThisFrame() const = 0;
+
+    // The area of world points that lands on the current target (the design
+    // rectangle for the screen, the texel rectangle for a render target).
+    // Long repeated strips draw only this span.
+    virtual Rect visibleWorldRect() const = 0;
+
+    // --- textures -------------------------------------------------------------
+    // Handles are GL texture names; the null renderer keeps no pixels and
+    // answers 0. Pixels are premultiplied RGBA rows, top row first, or null
+    // for a transparent texture.
+    virtual bool storesPixels() const { return false; }
+    virtual uint32_t createTexture(int width, int height, const uint8_t* premultipliedRGBA, const TexParams& params) {
+        return 0;
+    }
+    virtual void setTextureParameters(uint32_t texture, const TexParams& params) {}
+    virtual void deleteTexture(uint32_t texture) {}
+
+    // --- render targets ---------------------------------------------------------
+    // A target draws into a texture of the same size. Begin flushes the
+    // batch and saves the framebuffer, viewport, projection and scissor; end
+    // restores them. World (x, y) maps to texel (x, y), origin lower left.
+    // Only one target is begun at a time: a second begin answers false.
+    virtual uint32_t createRenderTarget(uint32_t texture, int width, int height) { return 0; }
+    virtual void deleteRenderTarget(uint32_t target) {}
+    virtual bool beginRenderTarget(uint32_t target, int width, int height) = 0;
+    virtual void endRenderTarget() = 0;
+    virtual bool isRenderTargetActive() const = 0;
+    // Clears the whole current target (ignores the scissor).
+    virtual void clearTarget(const Color4F& color) = 0;
+
+    // Reads the current target (a begun render target, else the screen)
+    // flipped to rows top-down, premultiplied RGBA.
+    virtual bool readPixels(std::vector<uint8_t>& rgbaTopDown, int& width, int& height) { return false; }
+
+protected:
+    Color4F clearColor_{0, 0, 0, 1};
+};
+
+std::unique_ptr<Renderer> createNullRenderer();
+
+}  // namespace eng

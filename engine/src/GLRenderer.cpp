@@ -1,0 +1,546 @@
+// The GLES 2 renderer. One shader (texel x premultiplied vertex colour),
+// one blend function per batch, quads streamed through one vertex buffer
+// with a fixed index buffer. Consecutive quads that share texture, blend
+// and scissor go out in one draw call.
+#include "eng/GLRenderer.h"
+
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "eng/Log.h"
+#include "eng/Texture2D.h"
+
+namespace eng {
+
+namespace {
+
+static_assert(sizeof(QuadVertex) == 20, "vertex layout is streamed as is");
+static_assert(sizeof(Quad) == 4 * sizeof(QuadVertex), "quads are streamed as is");
+
+constexpr size_t kMaxQuadsPerDraw = 4096;  // 16384 vertices: 16-bit indices
+
+const char* kVertexShader = R"(
+attribute vec2 a_position;
+attribute vec4 a_color;
+attribute vec2 a_texCoord;
+uniform vec4 u_projection;  // xy: scale, zw: offset (points to clip space)
+varying lowp vec4 v_color;
+varying mediump vec2 v_texCoord;
+void main() {
+    gl_Position = vec4(a_position * u_projection.xy + u_projection.zw, 0.0, 1.0);
+    v_color = a_color;
+    v_texCoord = a_texCoord;
+}
+)";
+
+const char* kFragmentShader = R"(
+precision mediump float;
+varying lowp vec4 v_color;
+varying mediump vec2 v_texCoord;
+uniform sampler2D u_texture;
+void main() {
+    gl_FragColor = texture2D(u_texture, v_texCoord) * v_color;
+}
+)";
+
+GLuint compileShader(GLenum type, const char* source) {
+    GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {0};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        ENG_ERROR("GL: shader does not compile: %s", log);
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+// The context whose GL state is current on this thread; a renderer makes its
+// own current again when another one (a new renderer made before the old
+// went) took over.
+GLContext* g_currentContext = nullptr;
+
+struct Target {
+    GLuint framebuffer = 0;
+    int width = 0, height = 0;       // pixels
+    Size points;                     // projection extent
+    std::vector<Rect> scissors;      // world points, already intersected
+};
+
+class GLRenderer : public Renderer {
+public:
+    explicit GLRenderer(std::unique_ptr<GLContext> context) : context_(std::move(context)) {}
+
+    ~GLRenderer() override {
+        Texture2D::forgetRenderer(this);
+        if (bind()) {
+            if (screenFramebuffer_) glDeleteFramebuffers(1, &screenFramebuffer_);
+            if (screenTexture_) glDeleteTextures(1, &screenTexture_);
+            if (whiteTexture_) glDeleteTextures(1, &whiteTexture_);
+            if (vertexBuffer_) glDeleteBuffers(1, &vertexBuffer_);
+            if (indexBuffer_) glDeleteBuffers(1, &indexBuffer_);
+            if (program_) glDeleteProgram(program_);
+            glFinish();
+        }
+        if (g_currentContext == context_.get()) g_currentContext = nullptr;
+    }
+
+    bool init() {
+        if (!bind()) return false;
+        GLuint vs = compileShader(GL_VERTEX_SHADER, kVertexShader);
+        GLuint fs = compileShader(GL_FRAGMENT_SHADER, kFragmentShader);
+        if (!vs || !fs) return false;
+        program_ = glCreateProgram();
+        glAttachShader(program_, vs);
+        glAttachShader(program_, fs);
+        glBindAttribLocation(program_, 0, "a_position");
+        glBindAttribLocation(program_, 1, "a_color");
+        glBindAttribLocation(program_, 2, "a_texCoord");
+        glLinkProgram(program_);
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        GLint ok = 0;
+        glGetProgramiv(program_, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            ENG_ERROR("GL: shader program does not link");
+            return false;
+        }
+        glUseProgram(program_);
+        projectionLocation_ = glGetUniformLocation(program_, "u_projection");
+        glUniform1i(glGetUniformLocation(program_, "u_texture"), 0);
+
+        std::vector<uint16_t> indices(kMaxQuadsPerDraw * 6);
+        for (size_t q = 0; q < kMaxQuadsPerDraw; ++q) {
+            // bl, br, tl, tr -> two triangles
+            const uint16_t b = static_cast<uint16_t>(q * 4);
+            uint16_t* i = &indices[q * 6];
+            i[0] = b; i[1] = static_cast<uint16_t>(b + 1); i[2] = static_cast<uint16_t>(b + 2);
+            i[3] = static_cast<uint16_t>(b + 2); i[4] = static_cast<uint16_t>(b + 1); i[5] = static_cast<uint16_t>(b + 3);
+        }
+        glGenBuffers(1, &indexBuffer_);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 2), indices.data(), GL_STATIC_DRAW);
+        glGenBuffers(1, &vertexBuffer_);
+        glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kMaxQuadsPerDraw * sizeof(Quad)), nullptr, GL_STREAM_DRAW);
+        glEnableVertexAttribArray(0);
+        glEnableVertexAttribArray(1);
+        glEnableVertexAttribArray(2);
+        const GLsizei stride = sizeof(QuadVertex);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(QuadVertex, position)));
+        glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(QuadVertex, color)));
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(QuadVertex, u)));
+
+        const uint8_t white[4] = {255, 255, 255, 255};
+        whiteTexture_ = makeTexture(1, 1, white, TexParams{});
+
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_DITHER);
+        glEnable(GL_BLEND);
+        glBlendEquation(GL_FUNC_ADD);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        batch_.reserve(kMaxQuadsPerDraw);
+
+        int w = 0, h = 0;
+        context_->framebufferSize(w, h);
+        screen_.width = std::max(1, w);
+        screen_.height = std::max(1, h);
+        screen_.points = Size(static_cast<float>(screen_.width), static_cast<float>(screen_.height));
+        if (!context_->hasDefaultFramebuffer() && !resizeScreen(screen_.width, screen_.height)) return false;
+        bindTarget(screen_);
+        if (glGetError() != GL_NO_ERROR) ENG_WARN("GL: error while setting up the renderer");
+        return true;
+    }
+
+    RendererKind kind() const override { return context_->kind(); }
+
+    // --- frames -------------------------------------------------------------------
+
+    void beginFrame(const Size& framePixels, const Size& designPoints) override {
+        if (!bind()) return;
+        if (targetActive_) {
+            ENG_WARN("Renderer: a render target was still begun at the start of a frame; ended");
+            endRenderTarget();
+        }
+        flush();
+        const int w = std::max(1, static_cast<int>(std::lround(framePixels.width)));
+        const int h = std::max(1, static_cast<int>(std::lround(framePixels.height)));
+        if (!context_->hasDefaultFramebuffer() && (w != screen_.width || h != screen_.height)) resizeScreen(w, h);
+        screen_.width = w;
+        screen_.height = h;
+        screen_.points = (designPoints.width > 0 && designPoints.height > 0) ? designPoints : framePixels;
+        if (!screen_.scissors.empty()) {
+            ENG_WARN("Renderer: %zu scissor(s) left from the last frame; dropped", screen_.scissors.size());
+            screen_.scissors.clear();
+        }
+        bindTarget(screen_);
+        drawCalls_ = 0;
+        clearCurrent(clearColor_);
+    }
+
+    void endFrame() override {
+        if (!bind()) return;
+        flush();
+        if (!context_->hasDefaultFramebuffer()) glFinish();
+        context_->present();
+        lastDrawCalls_ = drawCalls_;
+    }
+
+    // --- quads ----------------------------------------------------------------------
+
+    void drawQuads(Texture2D* texture, const Quad* quads, size_t count, const BlendFunc& blend) override {
+        if (!quads || count == 0) return;
+        GLuint name = whiteTexture_;
+        if (texture) {
+            if (texture->getOwner() == this && texture->getName()) {
+                name = texture->getName();
+            } else {
+                if (!warnedForeignTexture_)
+                    ENG_WARN("Renderer: texture '%s' was not made by this renderer; drawn white",
+                             texture->getDebugName().c_str());
+                warnedForeignTexture_ = true;
+            }
+        }
+        if (batchTexture_ != name || batchBlend_ != blend) {
+            flush();
+            batchTexture_ = name;
+            batchBlend_ = blend;
+        }
+        while (count > 0) {
+            size_t room = kMaxQuadsPerDraw - batch_.size();
+            if (room == 0) {
+                flush();
+                room = kMaxQuadsPerDraw;
+            }
+            const size_t n = std::min(room, count);
+            const size_t first = batch_.size();
+            batch_.insert(batch_.end(), quads, quads + n);
+            if (globalOpacity_ < 1.f) {
+                for (size_t i = first; i < batch_.size(); ++i) {
+                    QuadVertex* v = &batch_[i].bl;
+                    for (int k = 0; k < 4; ++k) scaleColor(v[k].color);
+                }
+            }
+            quads += n;
+            count -= n;
+        }
+    }
+
+    void flush() override {
+        if (batch_.empty()) return;
+        if (!bind()) {
+            batch_.clear();
+            return;
+        }
+        if (boundTexture_ != batchTexture_) {
+            glBindTexture(GL_TEXTURE_2D, batchTexture_);
+            boundTexture_ = batchTexture_;
+        }
+        if (appliedBlend_ != batchBlend_) {
+            glBlendFunc(batchBlend_.src, batchBlend_.dst);
+            appliedBlend_ = batchBlend_;
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+        // Orphan the buffer so the driver need not wait for the last draw.
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kMaxQuadsPerDraw * sizeof(Quad)), nullptr, GL_STREAM_DRAW);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(batch_.size() * sizeof(Quad)), batch_.data());
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch_.size() * 6), GL_UNSIGNED_SHORT, nullptr);
+        ++drawCalls_;
+        batch_.clear();
+    }
+
+    // --- scissor ---------------------------------------------------------------------
+
+    void pushScissor(const Rect& worldRect) override {
+        flush();
+        Target& t = current();
+        Rect r = worldRect;
+        if (!t.scissors.empty()) r = intersect(t.scissors.back(), r);
+        t.scissors.push_back(r);
+        applyScissor(t);
+    }
+
+    void popScissor() override {
+        Target& t = current();
+        if (t.scissors.empty()) {
+            ENG_WARN("Renderer: popScissor without a push");
+            return;
+        }
+        flush();
+        t.scissors.pop_back();
+        applyScissor(t);
+    }
+
+    void setGlobalOpacity(float opacity) override { globalOpacity_ = std::clamp(opacity, 0.f, 1.f); }
+    float getGlobalOpacity() const override { return globalOpacity_; }
+    int drawCallsLastFrame() const override { return lastDrawCalls_; }
+    int drawCallsThisFrame() const override { return drawCalls_; }
+
+    Rect visibleWorldRect() const override {
+        const Target& t = targetActive_ ? rt_ : screen_;
+        return Rect(0, 0, t.points.width, t.points.height);
+    }
+
+    // --- textures -------------------------------------------------------------------------
+
+    bool storesPixels() const override { return true; }
+
+    uint32_t createTexture(int width, int height, const uint8_t* rgba, const TexParams& params) override {
+        if (!bind()) return 0;
+        std::vector<uint8_t> zeros;
+        if (!rgba) {
+            zeros.assign(static_cast<size_t>(width) * height * 4, 0);
+            rgba = zeros.data();
+        }
+        return makeTexture(width, height, rgba, params);
+    }
+
+    void setTextureParameters(uint32_t texture, const TexParams& params) override {
+        if (!texture || !bind()) return;
+        if (texture == batchTexture_) flush();
+        glBindTexture(GL_TEXTURE_2D, texture);
+        applyParams(params);
+        glBindTexture(GL_TEXTURE_2D, boundTexture_);
+    }
+
+    void deleteTexture(uint32_t texture) override {
+        if (!texture || !bind()) return;
+        if (texture == batchTexture_) flush();
+        GLuint name = texture;
+        glDeleteTextures(1, &name);
+        if (boundTexture_ == texture) boundTexture_ = 0;
+        if (batchTexture_ == texture) batchTexture_ = 0;
+    }
+
+    // --- render targets ---------------------------------------------------------------------
+
+    uint32_t createRenderTarget(uint32_t texture, int width, int height) override {
+        if (!texture || !bind()) return 0;
+        flush();
+        GLuint fbo = 0;
+        glGenFramebuffers(1, &fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+        const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+        if (status == GL_FRAMEBUFFER_COMPLETE) {
+            glDisable(GL_SCISSOR_TEST);
+            glViewport(0, 0, width, height);
+            glClearColor(0, 0, 0, 0);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+        bindTarget(current());
+        if (status != GL_FRAMEBUFFER_COMPLETE) {
+            ENG_ERROR("GL: render target %dx%d is incomplete (0x%x)", width, height, status);
+            glDeleteFramebuffers(1, &fbo);
+            return 0;
+        }
+        return fbo;
+    }
+
+    void deleteRenderTarget(uint32_t target) override {
+        if (!target || !bind()) return;
+        if (targetActive_ && rt_.framebuffer == target) {
+            ENG_WARN("RenderTarget: deleted while begun; ended");
+            endRenderTarget();
+        }
+        GLuint fbo = target;
+        glDeleteFramebuffers(1, &fbo);
+    }
+
+    bool beginRenderTarget(uint32_t target, int width, int height) override {
+        if (targetActive_) {
+            ENG_WARN("RenderTarget: begin while another target is begun");
+            return false;
+        }
+        if (!target || !bind()) return false;
+        flush();
+        rt_ = Target{};
+        rt_.framebuffer = target;
+        rt_.width = width;
+        rt_.height = height;
+        rt_.points = Size(static_cast<float>(width), static_cast<float>(height));
+        savedOpacity_ = globalOpacity_;
+        globalOpacity_ = 1.f;  // a cross-fade of the screen does not reach offscreen pictures
+        targetActive_ = true;
+        bindTarget(rt_);
+        return true;
+    }
+
+    void endRenderTarget() override {
+        if (!targetActive_) return;
+        if (bind()) flush();
+        targetActive_ = false;
+        globalOpacity_ = savedOpacity_;
+        bindTarget(screen_);
+    }
+
+    bool isRenderTargetActive() const override { return targetActive_; }
+
+    void clearTarget(const Color4F& color) override {
+        if (!bind()) return;
+        flush();
+        clearCurrent(color);
+    }
+
+    bool readPixels(std::vector<uint8_t>& rgbaTopDown, int& width, int& height) override {
+        if (!bind()) return false;
+        flush();
+        const Target& t = current();
+        width = t.width;
+        height = t.height;
+        std::vector<uint8_t> raw(static_cast<size_t>(width) * height * 4);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+        if (glGetError() != GL_NO_ERROR) {
+            ENG_WARN("GL: reading pixels failed");
+            return false;
+        }
+        // GL rows start at the bottom.
+        rgbaTopDown.resize(raw.size());
+        const size_t row = static_cast<size_t>(width) * 4;
+        for (int y = 0; y < height; ++y)
+            std::memcpy(&rgbaTopDown[static_cast<size_t>(y) * row], &raw[static_cast<size_t>(height - 1 - y) * row], row);
+        return true;
+    }
+
+private:
+    bool bind() {
+        if (g_currentContext == context_.get()) return true;
+        if (!context_->makeCurrent()) return false;
+        g_currentContext = context_.get();
+        return true;
+    }
+
+    Target& current() { return targetActive_ ? rt_ : screen_; }
+
+    void scaleColor(Color4B& c) const {
+        auto s = [this](uint8_t v) { return static_cast<uint8_t>(std::lround(v * globalOpacity_)); };
+        c = Color4B(s(c.r), s(c.g), s(c.b), s(c.a));
+    }
+
+    static Rect intersect(const Rect& a, const Rect& b) {
+        const float x0 = std::max(a.getMinX(), b.getMinX()), y0 = std::max(a.getMinY(), b.getMinY());
+        const float x1 = std::min(a.getMaxX(), b.getMaxX()), y1 = std::min(a.getMaxY(), b.getMaxY());
+        return Rect(x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0));
+    }
+
+    GLuint makeTexture(int width, int height, const uint8_t* rgba, const TexParams& params) {
+        GLuint name = 0;
+        glGenTextures(1, &name);
+        glBindTexture(GL_TEXTURE_2D, name);
+        applyParams(params);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        glBindTexture(GL_TEXTURE_2D, boundTexture_);
+        if (glGetError() != GL_NO_ERROR) {
+            glDeleteTextures(1, &name);
+            return 0;
+        }
+        return name;
+    }
+
+    static void applyParams(const TexParams& p) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(p.minFilter));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(p.magFilter));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLint>(p.wrapS));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLint>(p.wrapT));
+    }
+
+    // The headless screen is a texture-backed framebuffer of the frame size.
+    bool resizeScreen(int width, int height) {
+        if (screenFramebuffer_) glDeleteFramebuffers(1, &screenFramebuffer_);
+        if (screenTexture_) glDeleteTextures(1, &screenTexture_);
+        screenFramebuffer_ = screenTexture_ = 0;
+        glGenTextures(1, &screenTexture_);
+        glBindTexture(GL_TEXTURE_2D, screenTexture_);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glBindTexture(GL_TEXTURE_2D, boundTexture_);
+        glGenFramebuffers(1, &screenFramebuffer_);
+        glBindFramebuffer(GL_FRAMEBUFFER, screenFramebuffer_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, screenTexture_, 0);
+        const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+        if (status != GL_FRAMEBUFFER_COMPLETE) {
+            ENG_ERROR("GL: offscreen screen %dx%d is incomplete (0x%x)", width, height, status);
+            return false;
+        }
+        screen_.framebuffer = screenFramebuffer_;
+        return true;
+    }
+
+    void bindTarget(const Target& t) {
+        glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
+        glViewport(0, 0, t.width, t.height);
+        const float w = t.points.width > 0 ? t.points.width : 1.f;
+        const float h = t.points.height > 0 ? t.points.height : 1.f;
+        glUniform4f(projectionLocation_, 2.f / w, 2.f / h, -1.f, -1.f);
+        applyScissor(t);
+    }
+
+    void applyScissor(const Target& t) {
+        if (t.scissors.empty()) {
+            glDisable(GL_SCISSOR_TEST);
+            return;
+        }
+        const Rect& r = t.scissors.back();
+        const float sx = t.width / (t.points.width > 0 ? t.points.width : 1.f);
+        const float sy = t.height / (t.points.height > 0 ? t.points.height : 1.f);
+        const int x0 = static_cast<int>(std::lround(r.getMinX() * sx));
+        const int y0 = static_cast<int>(std::lround(r.getMinY() * sy));
+        const int x1 = static_cast<int>(std::lround(r.getMaxX() * sx));
+        const int y1 = static_cast<int>(std::lround(r.getMaxY() * sy));
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+    }
+
+    void clearCurrent(const Color4F& c) {
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(c.r, c.g, c.b, c.a);
+        glClear(GL_COLOR_BUFFER_BIT);
+        applyScissor(current());
+    }
+
+    std::unique_ptr<GLContext> context_;
+    GLuint program_ = 0;
+    GLint projectionLocation_ = -1;
+    GLuint vertexBuffer_ = 0, indexBuffer_ = 0;
+    GLuint whiteTexture_ = 0;
+    GLuint screenFramebuffer_ = 0, screenTexture_ = 0;
+
+    Target screen_, rt_;
+    bool targetActive_ = false;
+
+    std::vector<Quad> batch_;
+    GLuint batchTexture_ = 0;
+    BlendFunc batchBlend_;
+    GLuint boundTexture_ = 0;
+    BlendFunc appliedBlend_;
+
+    float globalOpacity_ = 1.f, savedOpacity_ = 1.f;
+    int drawCalls_ = 0, lastDrawCalls_ = 0;
+    bool warnedForeignTexture_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Renderer> createGLRenderer(std::unique_ptr<GLContext> context) {
+    if (!context) return nullptr;
+    auto renderer = std::make_unique<GLRenderer>(std::move(context));
+    if (!renderer->init()) {
+        ENG_WARN("GL: renderer unavailable");
+        return nullptr;
+    }
+    return renderer;
+}
+
+}  // namespace eng
