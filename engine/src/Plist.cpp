@@ -70,7 +70,8 @@ Value readNode(pugi::xml_node node, int depth) {
     throw PlistError{"unknown element <" + std::string(tag) + ">"};
 }
 
-Value parse(const void* data, size_t size, const std::string& origin) {
+Value parse(const void* data, size_t size, const std::string& origin, bool* readable = nullptr) {
+    if (readable) *readable = false;
     pugi::xml_document doc;
     pugi::xml_parse_result result =
         doc.load_buffer(data, size, pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_auto);
@@ -89,7 +90,9 @@ Value parse(const void* data, size_t size, const std::string& origin) {
         return Value::dict();
     }
     try {
-        return readNode(root, 0);
+        Value v = readNode(root, 0);
+        if (readable) *readable = true;
+        return v;
     } catch (const PlistError& e) {
         ENG_ERROR("plist %s is corrupt: %s", origin.c_str(), e.what.c_str());
         return Value::dict();
@@ -151,6 +154,17 @@ Value readPlistFile(const std::string& path) {
         return Value::dict();
     }
     return parse(bytes.data(), bytes.size(), path);
+}
+
+Value readPlistFile(const std::string& path, bool* readable) {
+    if (readable) *readable = false;
+    std::vector<uint8_t> bytes;
+    if (!FileUtils::getInstance().getFileData(path, bytes)) return Value::dict();
+    if (bytes.empty()) {
+        ENG_ERROR("plist %s is an empty file", path.c_str());
+        return Value::dict();
+    }
+    return parse(bytes.data(), bytes.size(), path, readable);
 }
 
 std::string writePlistToString(const Value& root) {

@@ -49,26 +49,70 @@ void Settings::ensureLoaded() const {
     load();
 }
 
+namespace {
+
+// Moves a damaged store out of the way so that the next flush cannot
+// overwrite it: "<file>.corrupt", or "<file>.corrupt.N" when earlier copies
+// exist. Answers the new name, or "" when nothing could be moved.
+std::string setAside(const std::string& path) {
+    for (int n = 0; n < 100; ++n) {
+        std::string target = path + ".corrupt" + (n ? "." + std::to_string(n) : std::string());
+        struct stat st;
+        if (::lstat(target.c_str(), &st) == 0) continue;
+        if (::rename(path.c_str(), target.c_str()) == 0) return target;
+        return {};
+    }
+    return {};
+}
+
+}  // namespace
+
 void Settings::load() const {
     values_.clear();
     struct stat st;
     if (::stat(path_.c_str(), &st) != 0) return;  // first run: nothing saved yet
+    if (!S_ISREG(st.st_mode)) {
+        ENG_ERROR("settings file %s is not a regular file; starting with defaults", path_.c_str());
+        return;
+    }
+    if (st.st_size == 0) {
+        // Our writes never leave an empty file, but there is nothing in it to keep.
+        ENG_ERROR("settings file %s is empty; starting with defaults", path_.c_str());
+        return;
+    }
 
     pugi::xml_document doc;
     pugi::xml_parse_result result = doc.load_file(path_.c_str());
     pugi::xml_node root = doc.child("settings");
-    if (!result || !root) {
-        // Starting empty is the only safe answer; the next flush replaces
-        // the broken file.
-        ENG_ERROR("settings file %s is corrupt (%s); starting with defaults", path_.c_str(),
-                  result ? "no <settings> element" : result.description());
+    if (result && root) {
+        for (pugi::xml_node entry : root.children("entry")) {
+            pugi::xml_attribute key = entry.attribute("key");
+            if (!key) continue;
+            values_[key.value()] = entry.attribute("value").value();
+        }
         return;
     }
-    for (pugi::xml_node entry : root.children("entry")) {
-        pugi::xml_attribute key = entry.attribute("key");
-        if (!key) continue;
-        values_[key.value()] = entry.attribute("value").value();
+
+    // A damaged file (cut short, overwritten by something else): keep what
+    // can be trusted and move the file aside, so the next flush does not
+    // destroy what is left in it. After a parse error pugixml keeps the tree
+    // read so far; an entry followed by another one was read in full, the
+    // last one may have been cut inside its value, so it is dropped.
+    size_t salvaged = 0;
+    if (!result && root) {
+        for (pugi::xml_node entry = root.child("entry"); entry; entry = entry.next_sibling("entry")) {
+            if (!entry.next_sibling("entry")) break;
+            pugi::xml_attribute key = entry.attribute("key");
+            pugi::xml_attribute value = entry.attribute("value");
+            if (!key || !value) continue;
+            values_[key.value()] = value.value();
+            ++salvaged;
+        }
     }
+    std::string keptAs = setAside(path_);
+    ENG_ERROR("settings file %s is corrupt (%s); %zu value(s) recovered, the rest read as defaults; %s",
+              path_.c_str(), result ? "no <settings> element" : result.description(), salvaged,
+              keptAs.empty() ? "the file could not be moved aside" : ("the file is kept as " + keptAs).c_str());
 }
 
 const std::string* Settings::find(const std::string& key) const {
@@ -113,16 +157,20 @@ bool Settings::getBool(const std::string& key, bool defaultValue) const {
     return defaultValue;
 }
 
+// Infinities and NaN are never useful to a caller (a coin count, a time);
+// a stored one reads as the default.
 double Settings::getDouble(const std::string& key, double defaultValue) const {
     const std::string* text = find(key);
     double v = 0;
-    return text && StringUtils::parseDouble(*text, v) ? v : defaultValue;
+    return text && StringUtils::parseDouble(*text, v) && std::isfinite(v) ? v : defaultValue;
 }
 
 float Settings::getFloat(const std::string& key, float defaultValue) const {
     const std::string* text = find(key);
     double v = 0;
-    return text && StringUtils::parseDouble(*text, v) ? float(v) : defaultValue;
+    if (!text || !StringUtils::parseDouble(*text, v)) return defaultValue;
+    float f = float(v);
+    return std::isfinite(f) ? f : defaultValue;
 }
 
 std::string Settings::getString(const std::string& key, const std::string& defaultValue) const {

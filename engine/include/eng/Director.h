@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "eng/Node.h"
+#include "eng/Platform.h"
 #include "eng/Renderer.h"
 #include "eng/Touch.h"
 #include "eng/Types.h"
@@ -27,7 +28,6 @@ public:
     virtual void applicationWillEnterForeground() {}
 };
 
-enum class TargetPlatform { Android };
 
 class Director {
 public:
@@ -54,7 +54,7 @@ public:
     // View points (origin top-left) to GL points and back.
     Vec2 convertToGL(const Vec2& viewPoint) const { return {viewPoint.x, winSize_.height - viewPoint.y}; }
     Vec2 convertToUI(const Vec2& glPoint) const { return {glPoint.x, winSize_.height - glPoint.y}; }
-    TargetPlatform getTargetPlatform() const { return TargetPlatform::Android; }
+    TargetPlatform getTargetPlatform() const { return eng::getTargetPlatform(); }
 
     // --- frame loop control ---------------------------------------------------
     void setAnimationInterval(double seconds) { animationInterval_ = seconds; }

@@ -14,6 +14,8 @@ namespace eng {
 // matters); a file that is not a readable plist gives an empty dictionary and
 // one log line. The name is resolved through FileUtils.
 Value readPlistFile(const std::string& path);
+// The same, telling the caller whether the file was there and readable.
+Value readPlistFile(const std::string& path, bool* readable);
 Value readPlistData(const uint8_t* data, size_t size);
 Value readPlistData(const std::vector<uint8_t>& data);
 Value readPlistString(const std::string& xml);

@@ -8,6 +8,7 @@
 #include "eng/GLRenderer.h"
 #include "eng/MessageBox.h"
 #include "eng/NotificationCenter.h"
+#include "eng/Platform.h"
 #include "eng/Random.h"
 #include "eng/Settings.h"
 #include "eng/Sound.h"
@@ -23,6 +24,7 @@ void Harness::resetEngineState() {
     MessageBoxRecorder::resetForTests();
     Random::getInstance().resetForTests();
     Clock::resetForTests();
+    setLanguageOverride("en");
     setStrictResources(false);
     setMissingResourceHandler(nullptr);
     resetMissingResourceCount();
