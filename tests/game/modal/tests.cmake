@@ -1,0 +1,1 @@
+target_compile_definitions(${exe} PRIVATE GAME_DATA_DIR="${CMAKE_SOURCE_DIR}/resources/data")
