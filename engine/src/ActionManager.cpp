@@ -34,6 +34,7 @@ struct ActionManager::Impl {
     std::vector<std::unique_ptr<TargetRecord>> records;  // in order of first action
     std::unordered_map<const Node*, TargetRecord*> byTarget;  // live records only
     uint64_t stamp = 0;
+    bool stampedByDirector = false;  // otherwise every update() counts as a new frame
     // While a tick runs, removals only mark entries and records; they are
     // erased (and their references released) when the tick ends, so the tick
     // can go on by index whatever the callbacks do.
@@ -259,12 +260,17 @@ bool ActionManager::isTargetPaused(const Node* target) const {
     return rec && rec->paused;
 }
 
-void ActionManager::setFrameStamp(uint64_t frame) { impl_->stamp = frame; }
+void ActionManager::setFrameStamp(uint64_t frame) {
+    impl_->stamp = frame;
+    impl_->stampedByDirector = true;
+}
 
 void ActionManager::update(float dt) {
     Impl& m = *impl_;
     if (m.ticking) return;  // never re-entered from a callback
     m.ticking = true;
+    // A manager driven without frame stamps treats each tick as a frame.
+    if (!m.stampedByDirector) ++m.stamp;
     const uint64_t now = m.stamp;
     // Records and entries added during the tick are appended (so indices
     // stay valid) and carry this frame's stamp: they wait for the next frame.

@@ -24,6 +24,10 @@ double Clock::now() {
 int64_t Clock::time() {
     double t = now();
     if (!std::isfinite(t)) return 0;
+    // An injected source may answer anything; keep the conversion defined.
+    constexpr double kLimit = 9.0e18;
+    if (t > kLimit) return int64_t(kLimit);
+    if (t < -kLimit) return -int64_t(kLimit);
     return int64_t(std::floor(t));
 }
 

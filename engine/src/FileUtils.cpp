@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -89,6 +90,7 @@ FileUtils& FileUtils::getInstance() {
 
 void FileUtils::resetForTests() {
     resourceRoot_.clear();
+    searchPaths_.clear();
     writableOverride_.clear();
     appName_ = kDefaultAppName;
     popupNotify_ = true;
@@ -106,9 +108,27 @@ void FileUtils::setResourceRoot(const std::string& root) {
 
 std::string FileUtils::getResourceRoot() const { return resourceRoot_.empty() ? defaultResourceRoot() : resourceRoot_; }
 
+void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
+    searchPaths_.clear();
+    for (const std::string& p : paths) addSearchPath(p);
+}
+
+void FileUtils::addSearchPath(const std::string& path) {
+    // An empty entry would only repeat the root.
+    if (path.empty()) return;
+    std::string folder = StringUtils::ensureTrailingSlash(path);
+    if (std::find(searchPaths_.begin(), searchPaths_.end(), folder) == searchPaths_.end())
+        searchPaths_.push_back(std::move(folder));
+}
+
 std::string FileUtils::fullPathForFilename(const std::string& name) const {
     if (name.empty() || StringUtils::isAbsolutePath(name)) return name;
-    std::string candidate = getResourceRoot() + name;
+    const std::string root = getResourceRoot();
+    for (const std::string& folder : searchPaths_) {
+        std::string candidate = (StringUtils::isAbsolutePath(folder) ? folder : root + folder) + name;
+        if (::access(candidate.c_str(), F_OK) == 0) return candidate;
+    }
+    std::string candidate = root + name;
     if (::access(candidate.c_str(), F_OK) == 0) return candidate;
     return name;
 }

@@ -399,18 +399,31 @@ public:
         const Target& t = current();
         width = t.width;
         height = t.height;
-        std::vector<uint8_t> raw(static_cast<size_t>(width) * height * 4);
-        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
-        if (glGetError() != GL_NO_ERROR) {
-            ENG_WARN("GL: reading pixels failed");
-            return false;
+        return readBound(width, height, rgbaTopDown);
+    }
+
+    void clearRenderTarget(uint32_t target, int width, int height, const Color4F& c) override {
+        if (!target || !bind()) return;
+        if (targetActive_ && rt_.framebuffer == target) {
+            clearTarget(c);
+            return;
         }
-        // GL rows start at the bottom.
-        rgbaTopDown.resize(raw.size());
-        const size_t row = static_cast<size_t>(width) * 4;
-        for (int y = 0; y < height; ++y)
-            std::memcpy(&rgbaTopDown[static_cast<size_t>(y) * row], &raw[static_cast<size_t>(height - 1 - y) * row], row);
-        return true;
+        flush();
+        glBindFramebuffer(GL_FRAMEBUFFER, target);
+        glViewport(0, 0, width, height);
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(c.r, c.g, c.b, c.a);
+        glClear(GL_COLOR_BUFFER_BIT);
+        bindTarget(current());
+    }
+
+    bool readRenderTargetPixels(uint32_t target, int width, int height, std::vector<uint8_t>& rgbaTopDown) override {
+        if (!target || width <= 0 || height <= 0 || !bind()) return false;
+        flush();
+        glBindFramebuffer(GL_FRAMEBUFFER, target);
+        const bool ok = readBound(width, height, rgbaTopDown);
+        bindTarget(current());
+        return ok;
     }
 
 private:
@@ -422,6 +435,21 @@ private:
     }
 
     Target& current() { return targetActive_ ? rt_ : screen_; }
+
+    // Reads the bound framebuffer, turning GL's bottom-up rows top-down.
+    bool readBound(int width, int height, std::vector<uint8_t>& rgbaTopDown) {
+        std::vector<uint8_t> raw(static_cast<size_t>(width) * height * 4);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+        if (glGetError() != GL_NO_ERROR) {
+            ENG_WARN("GL: reading pixels failed");
+            return false;
+        }
+        rgbaTopDown.resize(raw.size());
+        const size_t row = static_cast<size_t>(width) * 4;
+        for (int y = 0; y < height; ++y)
+            std::memcpy(&rgbaTopDown[static_cast<size_t>(y) * row], &raw[static_cast<size_t>(height - 1 - y) * row], row);
+        return true;
+    }
 
     void scaleColor(Color4B& c) const {
         auto s = [this](uint8_t v) { return static_cast<uint8_t>(std::lround(v * globalOpacity_)); };

@@ -350,12 +350,24 @@ struct FileCloser {
 
 }  // namespace
 
+Image::Format Image::formatForFileName(const std::string& path) {
+    return (endsWithNoCase(path, ".jpg") || endsWithNoCase(path, ".jpeg")) ? Format::JPEG : Format::PNG;
+}
+
 bool Image::saveToFile(const std::string& path, bool keepAlpha) const {
+    return saveToFile(path, formatForFileName(path), keepAlpha);
+}
+
+bool Image::saveToFile(const std::string& path, Format format, bool keepAlpha) const {
     if (pixels_.empty()) {
         ENG_WARN("Image: nothing to save to '%s'", path.c_str());
         return false;
     }
-    const bool jpeg = endsWithNoCase(path, ".jpg") || endsWithNoCase(path, ".jpeg");
+    if (format != Format::PNG && format != Format::JPEG) {
+        ENG_WARN("Image: can only write PNG or JPEG ('%s')", path.c_str());
+        return false;
+    }
+    const bool jpeg = format == Format::JPEG;
     const int channels = (jpeg || !keepAlpha) ? 3 : 4;
     // Rows in the file's layout: straight alpha when alpha is kept.
     std::vector<uint8_t> out(static_cast<size_t>(width_) * height_ * channels);

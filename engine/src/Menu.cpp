@@ -120,6 +120,16 @@ void Menu::onExit() {
     Layer::onExit();
 }
 
+void Menu::removeChild(Node* child, bool cleanup) {
+    if (child && child == selectedItem_ && child->getParent() == this) {
+        RefPtr<MenuItem> item(selectedItem_);
+        selectedItem_ = nullptr;
+        item->release();  // the tracking reference; `item` still holds it
+        item->unselected();
+    }
+    Layer::removeChild(child, cleanup);
+}
+
 void Menu::alignItemsVerticallyWithPadding(float padding) {
     if (children_.empty()) return;
     float height = -padding;

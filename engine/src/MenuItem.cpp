@@ -153,7 +153,11 @@ void ImageMenuItem::replaceImage(Node*& slot, Node* image) {
         ENG_ERROR("ImageMenuItem: the image already has a parent; keeping the old one");
         return;
     }
-    if (slot) removeChild(slot, true);
+    if (slot) {
+        Node* old = slot;
+        slot = nullptr;
+        MenuItem::removeChild(old, true);
+    }
     slot = image;
     if (image) {
         image->setAnchorPoint(Vec2(0, 0));
@@ -162,6 +166,18 @@ void ImageMenuItem::replaceImage(Node*& slot, Node* image) {
         if (opacitySet_) image->setOpacity(opacity_);
         addChild(image);
     }
+}
+
+void ImageMenuItem::removeChild(Node* child, bool cleanup) {
+    if (!child) return;
+    bool wasNormal = child == normal_;
+    bool slotted = wasNormal || child == selectedImage_ || child == disabled_;
+    if (child == normal_) normal_ = nullptr;
+    if (child == selectedImage_) selectedImage_ = nullptr;
+    if (child == disabled_) disabled_ = nullptr;
+    MenuItem::removeChild(child, cleanup);
+    if (wasNormal) setContentSize(Size());
+    if (slotted) updateImagesVisibility();
 }
 
 void ImageMenuItem::setNormalImage(Node* image) {

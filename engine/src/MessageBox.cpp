@@ -30,6 +30,10 @@ void messageBox(const std::string& text, const std::string& title) {
     }
 }
 
+void assertMessageBox(const std::string& file, const std::string& function, int line) {
+    messageBox(file + " function:" + function + " line:" + std::to_string(line), "Assert error");
+}
+
 const std::vector<MessageBoxCall>& MessageBoxRecorder::calls() { return state().calls; }
 void MessageBoxRecorder::clear() { state().calls.clear(); }
 void MessageBoxRecorder::setEcho(bool echo) { state().echo = echo; }

@@ -147,8 +147,13 @@ Value readPlistString(const std::string& xml) {
 }
 
 Value readPlistFile(const std::string& path) {
+    // A missing file is the caller's to report (loaders show their own
+    // message), so it is checked first and quietly, without the popup that
+    // a failed read would show.
+    FileUtils& files = FileUtils::getInstance();
+    if (!files.isFileExist(path)) return Value::dict();
     std::vector<uint8_t> bytes;
-    if (!FileUtils::getInstance().getFileData(path, bytes)) return Value::dict();
+    if (!files.getFileData(path, bytes)) return Value::dict();
     if (bytes.empty()) {
         ENG_ERROR("plist %s is an empty file", path.c_str());
         return Value::dict();

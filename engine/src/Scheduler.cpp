@@ -53,6 +53,7 @@ struct Scheduler::Impl {
     std::vector<std::shared_ptr<UpdateEntry>> updates;   // by (priority, order)
     std::unordered_map<Ref*, TargetRecord> targets;
     uint64_t stamp = 0;
+    bool stampedByDirector = false;  // otherwise every update() counts as a new frame
     uint64_t nextOrder = 0;
 
     // Releasing a target can run its destructor, which may come back into
@@ -263,10 +264,15 @@ void Scheduler::resumeTarget(Ref* target) {
 
 bool Scheduler::isTargetPaused(Ref* target) const { return impl_->isPaused(target); }
 
-void Scheduler::setFrameStamp(uint64_t frame) { impl_->stamp = frame; }
+void Scheduler::setFrameStamp(uint64_t frame) {
+    impl_->stamp = frame;
+    impl_->stampedByDirector = true;
+}
 
 void Scheduler::update(float dt) {
     Impl& s = *impl_;
+    // A scheduler driven without frame stamps treats each tick as a frame.
+    if (!s.stampedByDirector) ++s.stamp;
     const uint64_t now = s.stamp;
 
     // Per-frame updates. The copy keeps each entry (and its callback) alive

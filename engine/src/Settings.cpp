@@ -2,10 +2,14 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <pugixml.hpp>
+#include <fstream>
+#include <iterator>
 #include <sstream>
+#include <vector>
 
 #include "eng/FileUtils.h"
 #include "eng/Log.h"
@@ -15,7 +19,7 @@ namespace eng {
 
 // File layout:
 //   <settings version="1"><entry key="My_Coins" value="120"/>...</settings>
-// Keys and values are attributes: the XML writer escapes quotes, <, > and &
+// Keys and values are attributes: the XML writer escapes quotes, < and &
 // and writes control characters as character references, so every byte
 // except NUL comes back exactly.
 
@@ -65,6 +69,22 @@ std::string setAside(const std::string& path) {
     return {};
 }
 
+// Whether the bytes from `start` (just after the '<' of an entry) up to
+// `limit` hold the whole tag: two quoted attributes, then "/>". Quotes never
+// occur inside our attribute values (they are written as &quot;), so the
+// fourth quote closes the second value.
+bool entryTagComplete(const std::vector<uint8_t>& bytes, ptrdiff_t start, size_t limit) {
+    if (start < 0) return false;
+    limit = std::min(limit, bytes.size());
+    int quotes = 0;
+    size_t i = size_t(start);
+    for (; i < limit && quotes < 4; ++i)
+        if (bytes[i] == '"') ++quotes;
+    if (quotes < 4) return false;
+    while (i < limit && (bytes[i] == ' ' || bytes[i] == '\t')) ++i;
+    return i + 2 <= limit && bytes[i] == '/' && bytes[i + 1] == '>';
+}
+
 }  // namespace
 
 void Settings::load() const {
@@ -81,8 +101,18 @@ void Settings::load() const {
         return;
     }
 
+    std::vector<uint8_t> bytes;
+    {
+        std::ifstream in(path_, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (!in.good() && !in.eof()) {
+            ENG_ERROR("settings file %s cannot be read; starting with defaults", path_.c_str());
+            values_.clear();
+            return;
+        }
+    }
     pugi::xml_document doc;
-    pugi::xml_parse_result result = doc.load_file(path_.c_str());
+    pugi::xml_parse_result result = doc.load_buffer(bytes.data(), bytes.size());
     pugi::xml_node root = doc.child("settings");
     if (result && root) {
         for (pugi::xml_node entry : root.children("entry")) {
@@ -96,12 +126,14 @@ void Settings::load() const {
     // A damaged file (cut short, overwritten by something else): keep what
     // can be trusted and move the file aside, so the next flush does not
     // destroy what is left in it. After a parse error pugixml keeps the tree
-    // read so far; an entry followed by another one was read in full, the
-    // last one may have been cut inside its value, so it is dropped.
+    // read so far; an entry followed by another one was read in full, and
+    // the last one only counts when its tag is complete in the bytes.
     size_t salvaged = 0;
     if (!result && root) {
         for (pugi::xml_node entry = root.child("entry"); entry; entry = entry.next_sibling("entry")) {
-            if (!entry.next_sibling("entry")) break;
+            if (!entry.next_sibling("entry") &&
+                !entryTagComplete(bytes, entry.offset_debug(), size_t(std::max<ptrdiff_t>(result.offset, 0))))
+                break;
             pugi::xml_attribute key = entry.attribute("key");
             pugi::xml_attribute value = entry.attribute("value");
             if (!key || !value) continue;

@@ -1,18 +1,23 @@
-// Headless runner: creates the director on an offscreen GLES 2 context at the
-// given window size, runs a scene for a number of frames and writes a
-// screenshot PNG.
-#include <cmath>
+// Headless runner: the director on an offscreen GLES 2 context at the given
+// window size runs the game (or the demo) for a number of frames or a
+// scripted input file, writes screenshots (at the end, at chosen frames, at
+// every scene change, and where the script asks) and prints the scenes it
+// passed through.
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "eng/Director.h"
+#include "eng/FileUtils.h"
 #include "eng/GLRenderer.h"
-#include "eng/Image.h"
 #include "eng/Log.h"
-#include "eng/Node.h"
+#include "host/HostBackend.h"
+#include "runner/App.h"
+#include "runner/Capture.h"
+#include "runner/Script.h"
 
 namespace {
 
@@ -21,29 +26,78 @@ struct Options {
     int height = 960;
     int frames = 120;
     std::string out = "screenshot.png";
+    std::string script;
+    std::string shotsDir;
+    std::set<int> shotFrames;
+    bool everyScene = true;  // with a shots folder
+    bool demo = false;
 };
 
 void usage() {
-    fprintf(stderr, "usage: hospital_runner [--width W] [--height H] [--frames N] [--out file.png]\n");
+    fprintf(stderr,
+            "usage: hospital_runner [--width W] [--height H] [--frames N] [--out file.png]\n"
+            "                       [--script FILE] [--shots-dir DIR] [--shot-at F[,F...]] [--no-scene-shots]\n"
+            "                       [--demo]\n"
+            "  --frames N       frames to run (at least the script's length)\n"
+            "  --out FILE       screenshot of the last frame\n"
+            "  --script FILE    input script: tap/down/move/up X Y, key back|menu, tilt X Y Z, wait N, shot NAME.png\n"
+            "  --shots-dir DIR  folder for screenshots at scene changes, --shot-at frames and script shots\n"
+            "  --demo           run the demo scene even when the game is built\n");
+}
+
+bool parseInt(const char* s, int& out) {
+    char* end = nullptr;
+    long v = std::strtol(s, &end, 10);
+    if (!s[0] || *end || v < -1000000000L || v > 1000000000L) return false;
+    out = static_cast<int>(v);
+    return true;
 }
 
 bool parse(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        auto next = [&](const char* what) -> const char* {
+        auto next = [&]() -> const char* {
             if (i + 1 >= argc) {
-                fprintf(stderr, "missing value for %s\n", what);
+                fprintf(stderr, "missing value for %s\n", a.c_str());
                 return nullptr;
             }
             return argv[++i];
         };
         const char* v = nullptr;
-        if (a == "--width" && (v = next("--width"))) o.width = std::atoi(v);
-        else if (a == "--height" && (v = next("--height"))) o.height = std::atoi(v);
-        else if (a == "--frames" && (v = next("--frames"))) o.frames = std::atoi(v);
-        else if (a == "--out" && (v = next("--out"))) o.out = v;
-        else if (a == "--help" || a == "-h") return false;
-        else {
+        if (a == "--width" || a == "--height" || a == "--frames") {
+            int n = 0;
+            if (!(v = next()) || !parseInt(v, n)) {
+                fprintf(stderr, "%s needs a whole number\n", a.c_str());
+                return false;
+            }
+            (a == "--width" ? o.width : a == "--height" ? o.height : o.frames) = n;
+        } else if (a == "--out") {
+            if (!(v = next())) return false;
+            o.out = v;
+        } else if (a == "--script") {
+            if (!(v = next())) return false;
+            o.script = v;
+        } else if (a == "--shots-dir") {
+            if (!(v = next())) return false;
+            o.shotsDir = v;
+        } else if (a == "--shot-at") {
+            if (!(v = next())) return false;
+            std::stringstream ss(v);
+            for (std::string part; std::getline(ss, part, ',');) {
+                int f = 0;
+                if (!parseInt(part.c_str(), f) || f < 1) {
+                    fprintf(stderr, "--shot-at needs frame numbers from 1\n");
+                    return false;
+                }
+                o.shotFrames.insert(f);
+            }
+        } else if (a == "--no-scene-shots") {
+            o.everyScene = false;
+        } else if (a == "--demo") {
+            o.demo = true;
+        } else if (a == "--help" || a == "-h") {
+            return false;
+        } else {
             fprintf(stderr, "unknown argument %s\n", a.c_str());
             return false;
         }
@@ -53,43 +107,14 @@ bool parse(int argc, char** argv, Options& o) {
         return false;
     }
     if (o.frames < 1) o.frames = 1;
+    if (o.frames > 10000000) o.frames = 10000000;
     return true;
 }
 
-// The demo scene: coloured layers that turn and drift, so a screenshot shows
-// the renderer, the transforms and the frame loop at work.
-class DemoLayer : public eng::Layer {
-public:
-    static DemoLayer* create() { return eng::createAutoreleased<DemoLayer>(); }
-    bool init() override {
-        if (!Layer::init()) return false;
-        eng::Size win = eng::Director::getInstance()->getWinSize();
-        auto* bg = eng::ColorLayer::create(eng::Color4B(40, 110, 170, 255));
-        addChild(bg, -1);
-        const eng::Color4B colours[] = {{230, 80, 80, 255}, {250, 200, 60, 220}, {90, 200, 120, 200}, {240, 240, 240, 160}};
-        for (int i = 0; i < 4; ++i) {
-            auto* box = eng::ColorLayer::create(colours[i], 80, 80);
-            box->setIgnoreAnchorPointForPosition(false);
-            box->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
-            box->setPosition(win.width * (0.25f + 0.5f * (i % 2)), win.height * (0.3f + 0.4f * (i / 2)));
-            addChild(box, i);
-            boxes_.push_back(box);
-        }
-        scheduleUpdate();
-        return true;
-    }
-    void update(float dt) override {
-        t_ += dt;
-        for (size_t i = 0; i < boxes_.size(); ++i) {
-            boxes_[i]->setRotation(static_cast<float>(t_ * 90.0 * (i + 1)));
-            boxes_[i]->setScale(1.0f + 0.25f * static_cast<float>(std::sin(t_ * 2 + i)));
-        }
-    }
-
-private:
-    std::vector<eng::Node*> boxes_;  // children; owned by the tree
-    double t_ = 0;
-};
+std::string folderOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
 
 }  // namespace
 
@@ -99,6 +124,24 @@ int main(int argc, char** argv) {
         usage();
         return 2;
     }
+    std::vector<runner::ScriptCommand> script;
+    if (!o.script.empty()) {
+        std::string error;
+        if (!runner::loadScript(o.script, script, error)) {
+            fprintf(stderr, "runner: %s\n", error.c_str());
+            return 2;
+        }
+    }
+    // Shots go to the shots folder, else beside the final screenshot.
+    std::string shots = o.shotsDir.empty() ? folderOf(o.out) : o.shotsDir;
+    if (!shots.empty() && shots.back() != '/') shots += '/';
+    if (!shots.empty() && !eng::FileUtils::createDirectories(shots)) {
+        fprintf(stderr, "runner: cannot create %s\n", shots.c_str());
+        return 1;
+    }
+    if (!folderOf(o.out).empty()) eng::FileUtils::createDirectories(folderOf(o.out));
+    const bool sceneShots = !o.shotsDir.empty() && o.everyScene;
+
     eng::Director* director = eng::Director::getInstance();
     auto renderer = eng::createEGLRenderer(o.width, o.height);
     if (!renderer) {
@@ -108,23 +151,67 @@ int main(int argc, char** argv) {
     director->setRenderer(std::move(renderer));
     director->setFrameSize(static_cast<float>(o.width), static_cast<float>(o.height));
     director->setAnimationInterval(1.0 / 60);
+    runner::installDesktopHost();
 
-    eng::Scene* scene = eng::Scene::create();
-    if (DemoLayer* layer = DemoLayer::create()) scene->addChild(layer);
-    director->runWithScene(scene);
-    director->runFrames(o.frames);
-
-    std::vector<uint8_t> rgba;
-    int w = 0, h = 0;
-    if (!director->getRenderer().readPixels(rgba, w, h)) {
-        fprintf(stderr, "runner: could not read the frame back\n");
+    std::unique_ptr<eng::Application> app = runner::createApplication(o.demo);
+    director->setApplication(app.get());
+    if (!director->didFinishLaunching()) {
+        fprintf(stderr, "runner: the application did not start\n");
+        director->setApplication(nullptr);
         eng::Director::destroyInstance();
+        host::setBackend(nullptr);
         return 1;
     }
-    eng::Image* shot = eng::Image::createWithRGBA(w, h, std::move(rgba), true);
-    bool ok = shot && shot->saveToFile(o.out, false);
-    printf("runner: %d frames at %dx%d, screenshot %s: %s\n", o.frames, o.width, o.height, o.out.c_str(),
-           ok ? "written" : "FAILED");
+
+    runner::ScriptPlayer player(script);
+    runner::SceneTracker tracker;
+    const int total = std::max(o.frames, runner::scriptFrames(script));
+    int written = 0, failed = 0;
+    auto shoot = [&](const std::string& path) {
+        if (runner::writeScreenshot(director->getRenderer(), path)) ++written;
+        else ++failed;
+    };
+
+    int frame = 0;
+    bool ended = false;
+    for (frame = 1; frame <= total; ++frame) {
+        std::string scriptShot;
+        player.beforeFrame(*director, scriptShot);
+        director->stepFrame();
+        if (director->isEnded()) {
+            ended = true;
+            printf("runner: the game ended at frame %d\n", frame);
+            break;
+        }
+        if (tracker.afterFrame(*director)) {
+            printf("runner: frame %d: scene %s\n", frame, tracker.current().c_str());
+            if (sceneShots) {
+                char name[64];
+                snprintf(name, sizeof name, "%03zu-", tracker.scenes().size());
+                shoot(shots + name + runner::safeFileName(tracker.current()) + ".png");
+            }
+        }
+        if (o.shotFrames.count(frame)) {
+            char name[64];
+            snprintf(name, sizeof name, "frame-%05d.png", frame);
+            shoot(shots + name);
+        }
+        if (!scriptShot.empty()) shoot(shots + scriptShot);
+    }
+    if (!ended) frame = total;
+
+    const bool finalOk = runner::writeScreenshot(director->getRenderer(), o.out);
+    printf("runner: %d frames at %dx%d, screenshot %s: %s\n", frame, o.width, o.height, o.out.c_str(),
+           finalOk ? "written" : "FAILED");
+    printf("runner: scenes passed: %s\n", tracker.scenes().empty() ? "(none)" : tracker.path().c_str());
+    if (written + failed > 0)
+        printf("runner: %d more screenshot(s) in %s%s\n", written, shots.empty() ? "./" : shots.c_str(),
+               failed ? " (some FAILED)" : "");
+
+    tracker.reset();
+    director->setApplication(nullptr);
     eng::Director::destroyInstance();
-    return ok ? 0 : 1;
+    app.reset();
+    host::setBackend(nullptr);
+    return finalOk && failed == 0 ? 0 : 1;
 }

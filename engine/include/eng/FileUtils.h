@@ -18,8 +18,16 @@ public:
     void setResourceRoot(const std::string& root);
     std::string getResourceRoot() const;
 
-    // An absolute path as it is; else root + name when that exists; else the
-    // name unchanged (no message: callers decide whether missing matters).
+    // Extra folders looked in before the root itself, in order. A relative
+    // search path lies under the resource root, an absolute one stands on
+    // its own. Empty by default (every resource sits under the root).
+    void setSearchPaths(const std::vector<std::string>& paths);
+    void addSearchPath(const std::string& path);
+    const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
+
+    // An absolute path as it is; else the first of search path + name and
+    // root + name that exists; else the name unchanged (no message: callers
+    // decide whether missing matters).
     std::string fullPathForFilename(const std::string& name) const;
     // A regular file, found the way fullPathForFilename finds it.
     bool isFileExist(const std::string& name) const;
@@ -61,7 +69,8 @@ public:
         return writeFileAtomically(path, contents.data(), contents.size());
     }
 
-    // Default root, no writable override, app "pretend-hospital", popup on.
+    // Default root, no search paths, no writable override, app
+    // "pretend-hospital", popup on.
     void resetForTests();
 
     static constexpr const char* kDefaultAppName = "pretend-hospital";
@@ -71,6 +80,7 @@ private:
     std::string defaultResourceRoot() const;
 
     std::string resourceRoot_;  // empty: use the default
+    std::vector<std::string> searchPaths_;  // each ends in "/"
     std::string writableOverride_;
     std::string appName_ = kDefaultAppName;
     bool popupNotify_ = true;

@@ -46,6 +46,10 @@ public:
     // else is PNG). keepAlpha = false writes an RGB PNG. Premultiplied pixels
     // are written straight (un-premultiplied) when alpha is kept.
     bool saveToFile(const std::string& path, bool keepAlpha = true) const;
+    // The same with the format given (JPEG never keeps alpha).
+    bool saveToFile(const std::string& path, Format format, bool keepAlpha) const;
+    // JPEG for .jpg and .jpeg (any case), else PNG.
+    static Format formatForFileName(const std::string& path);
 
 private:
     bool decodePNG(const uint8_t* data, size_t size);

@@ -54,6 +54,9 @@ public:
     void onTouchEnded(Touch* touch) override;
     void onTouchCancelled(Touch* touch) override;
     void onExit() override;
+    // Taking out the item under the finger unselects it; the touch goes on
+    // tracking, like a finger that slid off the item.
+    void removeChild(Node* child, bool cleanup = true) override;
 
     // The first item, in child order, that is visible and enabled and whose
     // bounding box (its own scale and rotation included) contains the touch.

@@ -108,6 +108,10 @@ public:
     void setColor(const Color3B& color) override;
     Color3B getColor() const override { return color_; }
 
+    // Taking an image out by hand (removeChild, removeAllChildren) empties
+    // its slot, so the item never points at a node it no longer owns.
+    void removeChild(Node* child, bool cleanup = true) override;
+
 protected:
     void replaceImage(Node*& slot, Node* image);
     void updateImagesVisibility();

@@ -10,6 +10,10 @@ namespace eng {
 
 void messageBox(const std::string& text, const std::string& title);
 
+// The message of a failed check in a loader: title "Assert error", text
+// "<file> function:<function> line:<line>".
+void assertMessageBox(const std::string& file, const std::string& function, int line);
+
 struct MessageBoxCall {
     std::string text;
     std::string title;

@@ -5,16 +5,17 @@
 // world (x, y) is texel (x, y), origin lower left, one point per pixel;
 // node->visit() draws a node there from its own local transform.
 //
-// The target is an ordinary node: it shows its picture sprite centred on
-// its position, upright. Under the null renderer every operation is a no-op
+// The target is an ordinary node whose content size is the picture's size
+// and whose anchor is its centre: it shows its picture sprite centred on its
+// position, upright. Under the null renderer every operation is a no-op
 // that keeps the sizes.
 #include <string>
 
+#include "eng/Image.h"
 #include "eng/Node.h"
 
 namespace eng {
 
-class Image;
 class Sprite;
 class Texture2D;
 
@@ -22,12 +23,15 @@ class RenderTarget : public Node {
 public:
     enum class ImageFormat { PNG, JPEG };
 
+    // nullptr (logged) for a size that is not positive or too large.
     static RenderTarget* create(int widthPixels, int heightPixels);
     RenderTarget();
     ~RenderTarget() override;
     bool initWithSize(int widthPixels, int heightPixels);
 
-    void begin();  // keeps the contents
+    // Starts drawing into the picture, keeping its contents. Only one target
+    // is begun at a time: a second begin is logged and ignored (its end too).
+    void begin();
     void beginWithClear(float r, float g, float b, float a);
     void end();
     bool isBegun() const { return begun_; }
@@ -41,17 +45,29 @@ public:
     // Linear by default; nearest for pixel-exact copies.
     void setNearestFilter(bool nearest);
 
+    // The picture sprite's look (the target forwards to the part it owns).
+    void setBlendFunc(const BlendFunc& blend);
+    const BlendFunc& getBlendFunc() const;
+    void setOpacity(uint8_t opacity) override;
+    uint8_t getOpacity() const override;
+    void setColor(const Color3B& color) override;
+    Color3B getColor() const override;
+
     // The contents, rows top-down, premultiplied. The caller owns the image
     // (release it). nullptr under the null renderer.
     Image* newImage();
-    // PNG or JPEG by the name; keepAlpha = false writes RGB.
+    // PNG or JPEG by the name (relative names are relative to the working
+    // folder); keepAlpha = false writes RGB. False when nothing was written.
     bool saveToFile(const std::string& path, bool keepAlpha = true);
     bool saveToFile(const std::string& path, ImageFormat format, bool keepAlpha = true);
 
 private:
+    Renderer* ownRenderer() const;
+
     int width_ = 0, height_ = 0;
     uint32_t target_ = 0;
-    Sprite* sprite_ = nullptr;  // also a child
+    Texture2D* texture_ = nullptr;  // retained
+    Sprite* sprite_ = nullptr;      // a child, also retained here
     bool begun_ = false;
 };
 

@@ -87,6 +87,12 @@ public:
     virtual bool isRenderTargetActive() const = 0;
     // Clears the whole current target (ignores the scissor).
     virtual void clearTarget(const Color4F& color) = 0;
+    // A target that need not be the begun one: cleared or read at once,
+    // leaving the current target, its viewport and scissor as they were.
+    virtual void clearRenderTarget(uint32_t target, int width, int height, const Color4F& color) {}
+    virtual bool readRenderTargetPixels(uint32_t target, int width, int height, std::vector<uint8_t>& rgbaTopDown) {
+        return false;
+    }
 
     // Reads the current target (a begun render target, else the screen)
     // flipped to rows top-down, premultiplied RGBA.

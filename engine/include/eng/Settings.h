@@ -6,6 +6,11 @@
 // Values are kept as text and parsed on each get: a value that does not
 // parse as the asked type (or a missing key) answers the caller's default.
 // Keys are byte-exact strings, spaces included.
+//
+// A damaged file never stops the game: the values that can still be read
+// are kept, the rest read as defaults, one line is logged, and the file is
+// renamed to "<file>.corrupt" (".corrupt.1", ... when that exists) so the
+// next flush cannot destroy it.
 #include <map>
 #include <string>
 

@@ -45,7 +45,12 @@ public:
     virtual bool isEffectActive(SoundId id) const { return true; }
 };
 
-class NullSoundBackend : public SoundBackend {};
+// Silence. Effects count as finished at once, so the engine keeps no ids
+// for them; music keeps the engine's playing/paused/stopped state.
+class NullSoundBackend : public SoundBackend {
+public:
+    bool isEffectActive(SoundId) const override { return false; }
+};
 
 // One recorded backend call. Fields that do not apply to an operation stay
 // at their defaults (empty file, id 0, loop false, volume 0).

@@ -58,6 +58,11 @@ public:
     // The laid-out lines (after wrapping and clipping), for tests and for
     // widgets that size themselves to the text.
     const std::vector<std::string>& getLines() const { return lines_; }
+    // Where each of those lines sits, in node space (origin bottom-left):
+    // x and width of its advance, y and height of its line box.
+    const std::vector<Rect>& getLineRects() const { return lineRects_; }
+    // The height of one line for the current font and size.
+    float getLineHeight() const { return lineHeight_; }
     // How often the texture has been rendered so far (for tests and the
     // benchmark: it must change only with the text).
     int getRenderCount() const { return renderCount_; }
@@ -72,6 +77,8 @@ private:
     TextHAlign hAlign_ = TextHAlign::Center;
     TextVAlign vAlign_ = TextVAlign::Top;
     std::vector<std::string> lines_;
+    std::vector<Rect> lineRects_;
+    float lineHeight_ = 0;
     int renderCount_ = 0;
     bool initialised_ = false;
 };

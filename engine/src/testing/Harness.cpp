@@ -5,6 +5,7 @@
 
 #include "eng/Clock.h"
 #include "eng/FileUtils.h"
+#include "eng/FontRegistry.h"
 #include "eng/GLRenderer.h"
 #include "eng/MessageBox.h"
 #include "eng/NotificationCenter.h"
@@ -21,6 +22,7 @@ void Harness::resetEngineState() {
     Settings::getInstance().resetForTests();
     SoundEngine::getInstance().resetForTests();
     FileUtils::getInstance().resetForTests();
+    FontRegistry::destroyInstance();  // fonts per test: "logged once" starts afresh
     MessageBoxRecorder::resetForTests();
     Random::getInstance().resetForTests();
     Clock::resetForTests();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "CaseName.h"
 #include "TouchProbe.h"
 #include "eng/Director.h"
 #include "eng/Log.h"
@@ -127,6 +128,7 @@ struct PopCase {
     Vec2 tap;
     Journal expected;
 };
+INPUTTEST_PRINT_BY_WHAT(PopCase)
 
 class PopLayerTable : public PopLayerTest, public ::testing::WithParamInterface<PopCase> {};
 
@@ -159,7 +161,7 @@ const PopCase kPopCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, PopLayerTable, ::testing::ValuesIn(kPopCases),
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
+                         inputtest::ByWhat());
 
 TEST_F(PopLayerTest, ChildrenRegisterAfterTheirLayerSoTheMenusAreAskedFirst) {
     TouchDispatcher* d = director->getTouchDispatcher();
@@ -203,22 +205,72 @@ TEST_F(PopLayerTest, GoingToTheBackgroundCancelsTheTouch) {
 
 // --- menu touch rules --------------------------------------------------------------------------
 
-TEST_F(MenuTest, DragAcrossItemsSelectsWhatIsUnderTheFinger) {
+// Two items, a at (100, 100) and b at (100, 200), 40 x 40 each; b may be
+// disabled. The finger goes down at (100, 100), moves through `path` and is
+// lifted where the path ends.
+struct DragCase {
+    const char* what;
+    bool disableB;
+    std::vector<Vec2> path;
+    Journal expected;
+};
+INPUTTEST_PRINT_BY_WHAT(DragCase)
+
+class MenuDrag : public MenuTest, public ::testing::WithParamInterface<DragCase> {};
+
+TEST_P(MenuDrag, SelectsWhatIsUnderTheFingerAndFiresWhereItIsLifted) {
+    const DragCase& c = GetParam();
     ProbeItem* a = ProbeItem::create("a", journal);
     ProbeItem* b = ProbeItem::create("b", journal);
     a->setPosition(Vec2(100, 100));
     b->setPosition(Vec2(100, 200));
-    addMenu(scene, {a, b});
+    b->setEnabled(!c.disableB);
+    Menu* menu = addMenu(scene, {a, b});
 
     director->touchDown(0, {100, 100});
     director->stepFrame();
-    director->touchMove(0, {105, 105});  // still on a
-    director->touchMove(0, {100, 150});  // between
-    director->touchMove(0, {100, 195});  // on b
+    for (Vec2 p : c.path) {
+        director->touchMove(0, p);
+        director->stepFrame();
+    }
+    director->touchUp(0, c.path.empty() ? Vec2(100, 100) : c.path.back());
     director->stepFrame();
-    director->touchUp(0, {100, 195});
+    EXPECT_EQ(journal, c.expected);
+    EXPECT_FALSE(menu->isTracking());
+    EXPECT_FALSE(a->isSelected());
+    EXPECT_FALSE(b->isSelected());
+}
+
+const DragCase kDragCases[] = {
+    {"a move within the item keeps it", false, {{105, 105}, {118, 82}}, {"a selected", "a unselected", "a fired"}},
+    {"across to the other item",
+     false,
+     {{105, 105}, {100, 150}, {100, 195}},
+     {"a selected", "a unselected", "b selected", "b unselected", "b fired"}},
+    {"dragged off and lifted outside: nothing fires", false, {{100, 150}}, {"a selected", "a unselected"}},
+    {"dragged off and back: it fires",
+     false,
+     {{100, 150}, {100, 110}},
+     {"a selected", "a unselected", "a selected", "a unselected", "a fired"}},
+    {"onto a disabled item: nothing is selected there", true, {{100, 200}}, {"a selected", "a unselected"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, MenuDrag, ::testing::ValuesIn(kDragCases), inputtest::ByWhat());
+
+TEST_F(MenuTest, AnItemTakenOutDuringTheTouchIsUnselectedAndDoesNotFire) {
+    ProbeItem* a = ProbeItem::create("a", journal);
+    a->setPosition(Vec2(100, 100));
+    Menu* menu = addMenu(scene, {a});
+    RefPtr<ProbeItem> keep(a);
+    director->touchDown(0, {100, 100});
     director->stepFrame();
-    EXPECT_EQ(journal, (Journal{"a selected", "a unselected", "b selected", "b unselected", "b fired"}));
+    a->removeFromParent();
+    EXPECT_EQ(menu->getSelectedItem(), nullptr);
+    EXPECT_FALSE(a->isSelected());
+    director->touchUp(0, {100, 100});
+    director->stepFrame();
+    EXPECT_EQ(journal, (Journal{"a selected", "a unselected"}));
+    EXPECT_FALSE(menu->isTracking());
 }
 
 struct EndCase {
@@ -228,6 +280,7 @@ struct EndCase {
     bool leaveStage;
     Journal expected;
 };
+INPUTTEST_PRINT_BY_WHAT(EndCase)
 
 class MenuEndTable : public MenuTest, public ::testing::WithParamInterface<EndCase> {};
 
@@ -237,7 +290,7 @@ TEST_P(MenuEndTable, HowTheTouchEndsDecidesTheActivation) {
     a->setPosition(Vec2(100, 100));
     Layer* holder = Layer::create();
     scene->addChild(holder);
-    Menu* menu = addMenu(holder, {a});
+    RefPtr<Menu> menu(addMenu(holder, {a}));  // read after leaving the stage
 
     director->touchDown(0, {100, 100});
     director->stepFrame();
@@ -262,7 +315,7 @@ const EndCase kEndCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, MenuEndTable, ::testing::ValuesIn(kEndCases),
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
+                         inputtest::ByWhat());
 
 TEST_F(MenuTest, BeganNeedsAnEnabledMenuAndAVisibleEnabledItem) {
     ProbeItem* hidden = ProbeItem::create("hidden", journal);
@@ -300,6 +353,7 @@ struct HitCase {
     Vec2 tap;  // relative to the item's position
     bool hits;
 };
+INPUTTEST_PRINT_BY_WHAT(HitCase)
 
 class ItemHitArea : public MenuTest, public ::testing::WithParamInterface<HitCase> {};
 
@@ -327,10 +381,10 @@ const HitCase kHitCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ItemHitArea, ::testing::ValuesIn(kHitCases),
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
+                         inputtest::ByWhat());
 
 TEST_F(MenuTest, HitTestUsesTheMenusNodeSpace) {
-    ProbeItem* item = ProbeItem::create("item", journal);
+    ProbeItem* item = ProbeItem::create("item", journal);  // 40 x 40 about the menu's origin
     item->setPosition(Vec2(0, 0));
     Menu* menu = Menu::create(item, nullptr);
     // Default: the window centre, with the window's content size.
@@ -343,11 +397,21 @@ TEST_F(MenuTest, HitTestUsesTheMenusNodeSpace) {
     holder->setPosition(Vec2(-50, 20));
     holder->addChild(menu);
     scene->addChild(holder);
-    director->tap(Vec2(win.width / 2 - 50, win.height / 2 + 20));
+    // Unscaled, the menu's origin is its position: world (110, 260).
+    director->tap(Vec2(110 + 15, 260));
     EXPECT_EQ(only(journal, "item fired").size(), 1u);
-    menu->setScale(3);  // scales about the menu's anchor, the window centre
-    director->tap(Vec2(win.width / 2 - 50 + 50, win.height / 2 + 20));
-    EXPECT_EQ(only(journal, "item fired").size(), 2u);
+
+    // Like any layer, the menu scales about its anchor, the middle of its
+    // window-sized content (320 x 480), not about its position. At scale 0.5
+    // its origin moves to position + anchor * (1 - 0.5) = (240, 360) in the
+    // holder, world (190, 380), and the item shrinks to 20 x 20.
+    menu->setScale(0.5f);
+    director->tap(Vec2(110 + 15, 260));
+    EXPECT_EQ(only(journal, "item fired").size(), 1u) << "the old place no longer hits";
+    director->tap(Vec2(190 + 7.5f, 380));
+    EXPECT_EQ(only(journal, "item fired").size(), 2u) << "menu point (15, 0)";
+    director->tap(Vec2(190 + 12.5f, 380));
+    EXPECT_EQ(only(journal, "item fired").size(), 2u) << "menu point (25, 0) is beside the item";
 }
 
 // --- moves across the arbitration priorities ---------------------------------------------------
@@ -421,65 +485,89 @@ TEST_F(MenuTest, AScrollViewThatDisablesItemsOnMoveStopsTheActivation) {
 
 // --- callbacks that tear the menu down --------------------------------------------------------
 
+// What a dialog saw; kept outside it so it can be read after the dialog is gone.
+struct DialogRecord {
+    bool destroyed = false;
+    bool aliveInCall = false;  // still alive right after removing itself
+    int senderTag = 0;         // read from the sender after the removal
+    int closes = 0;
+};
+
 class Dialog : public Layer {
 public:
-    static Dialog* create(bool& destroyed) {
-        auto* d = new Dialog(destroyed);
+    static Dialog* create(DialogRecord& record) {
+        auto* d = new Dialog(record);
         d->init();
         d->autorelease();
         return d;
     }
-    explicit Dialog(bool& destroyed) : destroyed(destroyed) {}
-    ~Dialog() override { destroyed = true; }
+    explicit Dialog(DialogRecord& record) : record(record) {}
+    ~Dialog() override { record.destroyed = true; }
     void close(Ref* sender) {
-        // The last reference to this layer, its menu and the sender goes here.
+        // Drops the last reference to this layer (and, when the item is in
+        // its menu, to the menu and the sender).
         removeFromParent();
-        closedAlive = !destroyed;
-        EXPECT_NE(static_cast<MenuItem*>(sender)->getParent(), nullptr);
-        ++closes;
+        record.aliveInCall = !record.destroyed;
+        record.senderTag = static_cast<MenuItem*>(sender)->getTag();  // a freed sender shows under ASan
+        ++record.closes;
     }
-    bool& destroyed;
-    bool closedAlive = false;
-    int closes = 0;
+    DialogRecord& record;
 };
 
-TEST_F(MenuTest, ACallbackMayRemoveItsOwnDialog) {
-    bool destroyed = false;
-    Dialog* dialog = Dialog::create(destroyed);
+TEST_F(MenuTest, AMenuRemovedDuringItsCallbackLivesUntilTheCallReturns) {
+    DialogRecord record;
+    Dialog* dialog = Dialog::create(record);
     auto* close = MenuItem::create(dialog, ENG_MENU(Dialog::close));
     close->setContentSize(Size(40, 40));
     close->setPosition(Vec2(100, 100));
-    addMenu(dialog, {close});
+    close->setTag(7);
+    Menu* menu = addMenu(dialog, {close});
     scene->addChild(dialog);
-    director->drainPool();
+    director->drainPool();  // the scene now holds the only reference
 
-    int* closes = &dialog->closes;
-    bool* alive = &dialog->closedAlive;
     director->touchDown(0, {100, 100});
     director->stepFrame();
-    // Read through pointers only while the dialog is known to be alive.
-    EXPECT_EQ(*closes, 0);
-    (void)alive;
+    EXPECT_EQ(record.closes, 0);
+    EXPECT_TRUE(menu->isTracking());
     director->touchUp(0, {100, 100});
     director->stepFrame();
-    EXPECT_TRUE(destroyed);
+    EXPECT_EQ(record.closes, 1);
+    EXPECT_TRUE(record.aliveInCall);
+    EXPECT_EQ(record.senderTag, 7);
+    EXPECT_TRUE(record.destroyed);
+    EXPECT_EQ(director->getTouchDispatcher()->delegateCount(), 0u);
+
+    // The next tap finds nothing there.
+    director->tap({100, 100});
+    EXPECT_EQ(record.closes, 1);
 }
 
 TEST_F(MenuTest, TheTargetIsNotRetainedButHeldDuringTheCall) {
-    bool destroyed = false;
-    Dialog* dialog = Dialog::create(destroyed);
-    dialog->retain();
-    unsigned before = dialog->retainCount();
-    auto* item = MenuItem::create(dialog, ENG_MENU(Dialog::close));
-    EXPECT_EQ(dialog->retainCount(), before);
+    DialogRecord record;
+    Dialog* dialog = Dialog::create(record);
     scene->addChild(dialog);
+    director->drainPool();
+    unsigned before = dialog->retainCount();
+    RefPtr<MenuItem> item(MenuItem::create(dialog, ENG_MENU(Dialog::close)));
+    EXPECT_EQ(dialog->retainCount(), before);
+
+    // The target's only owner lets go inside the call; it dies after it.
     item->activate();
-    EXPECT_TRUE(dialog->closedAlive);
-    EXPECT_EQ(dialog->closes, 1);
+    EXPECT_EQ(record.closes, 1);
+    EXPECT_TRUE(record.aliveInCall);
+    EXPECT_TRUE(record.destroyed);
+
+    // A disabled item does not call its target.
+    DialogRecord second;
+    Dialog* other = Dialog::create(second);
+    scene->addChild(other);
+    item->setTarget(other, ENG_MENU(Dialog::close));
     item->setEnabled(false);
     item->activate();
-    EXPECT_EQ(dialog->closes, 1);
-    dialog->release();
+    EXPECT_EQ(second.closes, 0);
+    item->setEnabled(true);
+    item->activate();
+    EXPECT_EQ(second.closes, 1);
 }
 
 // --- building and laying out --------------------------------------------------------------------
@@ -514,6 +602,7 @@ struct AlignCase {
     std::vector<float> scales;
     std::vector<Vec2> expected;
 };
+INPUTTEST_PRINT_BY_WHAT(AlignCase)
 
 class MenuAlign : public MenuTest, public ::testing::WithParamInterface<AlignCase> {};
 
@@ -551,6 +640,6 @@ const AlignCase kAlignCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, MenuAlign, ::testing::ValuesIn(kAlignCases),
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
+                         inputtest::ByWhat());
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "CaseName.h"
 #include "TouchProbe.h"
 #include "eng/Log.h"
 #include "eng/Touch.h"
@@ -55,6 +56,7 @@ struct OrderCase {
     std::vector<Registration> registrations;  // in registration order
     Journal expected;                         // the began calls of one touch
 };
+INPUTTEST_PRINT_BY_WHAT(OrderCase)
 
 class DispatchOrder : public DispatcherTest, public ::testing::WithParamInterface<OrderCase> {};
 
@@ -95,7 +97,7 @@ const OrderCase kOrderCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, DispatchOrder, ::testing::ValuesIn(kOrderCases),
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
+                         inputtest::ByWhat());
 
 // --- later phases ---------------------------------------------------------------------
 
@@ -297,6 +299,7 @@ struct PriorityCase {
     std::vector<std::pair<const char*, int>> setPriorities;  // applied in order
     Journal expected;
 };
+INPUTTEST_PRINT_BY_WHAT(PriorityCase)
 
 class SetPriorityOrder : public DispatcherTest, public ::testing::WithParamInterface<PriorityCase> {};
 
@@ -334,7 +337,7 @@ const PriorityCase kPriorityCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, SetPriorityOrder, ::testing::ValuesIn(kPriorityCases),
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
+                         inputtest::ByWhat());
 
 TEST_F(DispatcherTest, MovesFollowTheCurrentOrderAfterAClaimerIsRaised) {
     Probe* scroll = probe("scroll");

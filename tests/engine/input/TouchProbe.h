@@ -2,6 +2,7 @@
 // Recording touch handlers for the input tests. Every call is written to a
 // shared journal as "<name> <phase> <touch ids>", e.g. "menu began 0" or
 // "canvas moved 0,1" for a standard handler's set.
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -97,12 +98,16 @@ public:
     void keyBackClicked() override { journal.push_back(name + " back"); }
     void keyMenuClicked() override { journal.push_back(name + " menu"); }
     void didAccelerate(const eng::Acceleration& a) override {
-        journal.push_back(name + " accel " + std::to_string(a.x));
+        char x[32];
+        std::snprintf(x, sizeof x, "%g", a.x);
+        journal.push_back(name + " accel " + x);
+        lastSample = a;
     }
 
     std::string name;
     Journal& journal;
     bool claims = true;
+    eng::Acceleration lastSample;
 };
 
 }  // namespace inputtest

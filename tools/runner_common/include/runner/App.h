@@ -1,0 +1,40 @@
+#pragma once
+// What both runners (the window build and the headless one) start: the
+// game's application object when the game library is built, else the demo
+// scene. The game library plugs in by providing
+//
+//     std::unique_ptr<eng::Application> createHospitalApplication();
+//
+// (declared below); its applicationDidFinishLaunching runs the first scene.
+#include <memory>
+#include <string>
+
+#include "eng/Director.h"
+
+std::unique_ptr<eng::Application> createHospitalApplication();
+
+namespace runner {
+
+// The demo: coloured boxes that turn and pulse over a blue background. The
+// back key asks the host for the exit confirmation (the desktop host quits).
+eng::Scene* createDemoScene();
+
+class DemoApplication : public eng::Application {
+public:
+    bool applicationDidFinishLaunching() override;
+};
+
+// True when the game library is linked in.
+bool hasGame();
+// The game's application, or the demo when `demo` is set or there is no game.
+std::unique_ptr<eng::Application> createApplication(bool demo);
+
+// Installs the desktop host; the exit confirmation ends the director (the
+// runners stop once it has ended).
+void installDesktopHost();
+
+// "HallScene" for a scene class of its own; for a plain eng::Scene the class
+// of its first child ("DemoLayer"); a cross-fade names its incoming scene.
+std::string describeScene(eng::Scene* scene);
+
+}  // namespace runner
