@@ -211,7 +211,9 @@ protected:
 // Shows an animation's frames on a sprite. Duration = frames * delay *
 // loops; within a loop the frame index is min(n - 1, floor(t * n)). With
 // `restoreOriginalFrame`, stopping or completing puts back the frame the
-// sprite showed at the start; without it the last frame stays.
+// sprite showed at the start; without it the last frame stays. The restore
+// is also on when the animation itself asks for it. On a node that is not a
+// sprite it only takes its time (logged once when started).
 class Animate : public ActionInterval {
 public:
     static Animate* create(Animation* animation, bool restoreOriginalFrame = false);
