@@ -25,8 +25,11 @@
 #include "eng/GLRenderer.h"
 #include "eng/Image.h"
 #include "eng/Log.h"
+#include "eng/Menu.h"
+#include "eng/MenuItem.h"
 #include "eng/Node.h"
 #include "eng/ParticleSystem.h"
+#include "eng/ScrollView.h"
 #include "eng/Sprite.h"
 #include "eng/TextLabel.h"
 #include "eng/Texture2D.h"
@@ -319,6 +322,57 @@ void StaticLabels(benchmark::State& state) {
     eng::Director::destroyInstance();
 }
 
+// A clipped scroll view of 40 menu items (pictures of one texture) over 100
+// sprites of the same texture, scrolled every frame: the view should add a
+// few draw calls (its clipping), not 40.
+void ScrollView40(benchmark::State& state) {
+    if (!startEngine()) {
+        state.SkipWithError("no EGL display here");
+        return;
+    }
+    eng::Director* d = eng::Director::getInstance();
+    eng::Scene* scene = eng::Scene::create();
+    eng::Texture2D* disc =
+        eng::Texture2D::createWithImage(eng::Image::createWithRGBA(kSpritePoints, kSpritePoints, discPixels(0)));
+    for (int i = 0; i < 100; ++i) {
+        const Motion m = motionFor(i);
+        eng::Sprite* sprite = eng::Sprite::createWithTexture(disc);
+        sprite->setPosition(eng::Vec2(m.x, m.y));
+        scene->addChild(sprite);
+    }
+    d->runWithScene(scene);
+    for (int i = 0; i < 3; ++i) d->stepFrame();
+    const int without = d->getRenderer().drawCallsLastFrame();
+
+    eng::ScrollView* view = eng::ScrollView::create(eng::Size(320, 300));
+    view->setDirection(eng::ScrollViewDirection::Vertical);
+    view->setContentSize(eng::Size(320, 800));
+    view->setPosition(eng::Vec2(0, 90));
+    std::vector<eng::MenuItem*> items;
+    for (int i = 0; i < 40; ++i) {
+        eng::ImageMenuItem* item =
+            eng::ImageMenuItem::create(eng::Sprite::createWithTexture(disc), eng::Sprite::createWithTexture(disc));
+        item->setPosition(eng::Vec2(40.f + (i % 4) * 80.f, 40.f + (i / 4) * 80.f));
+        items.push_back(item);
+    }
+    eng::Menu* menu = eng::Menu::createWithArray(items);
+    menu->setPosition(eng::Vec2(0, 0));
+    view->addChild(menu);
+    view->setContentOffset(eng::Vec2(0, -500));
+    scene->addChild(view);
+    for (int i = 0; i < 3; ++i) d->stepFrame();
+
+    int frame = 0;
+    auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        view->setContentOffset(eng::Vec2(0, -250 + 250 * std::sin(++frame * 0.05f)));
+        d->stepFrame();
+    }
+    report(state, "scrollview40", std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    state.counters["draw_calls_added"] = d->getRenderer().drawCallsLastFrame() - without;
+    eng::Director::destroyInstance();
+}
+
 }  // namespace
 
 BENCHMARK_CAPTURE(EngineSprites, egl, true)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
@@ -328,6 +382,7 @@ BENCHMARK_CAPTURE(SdlSprites, software, false)->Unit(benchmark::kMillisecond)->U
 BENCHMARK(FillRate)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(Particles200)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(StaticLabels)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(ScrollView40)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
 int main(int argc, char** argv) {
     eng::setLogMinimumLevel(eng::LogLevel::Warn);

@@ -1,5 +1,7 @@
 #include "shell/AppDelegate.h"
 
+#include <memory>
+
 #include "eng/Clock.h"
 #include "eng/FileUtils.h"
 #include "eng/NotificationCenter.h"
@@ -88,3 +90,6 @@ void AppDelegate::applicationWillEnterForeground() {
     eng::SoundEngine::getInstance().resumeBackgroundMusic();
     eng::NotificationCenter::getInstance().post(notes::kShareButtonEnable);
 }
+
+// The runners (window and headless) start the game through this factory.
+std::unique_ptr<eng::Application> createHospitalApplication() { return std::make_unique<AppDelegate>(); }

@@ -16,3 +16,8 @@ public:
     static const char* const kMusic[2];
     static const char* const kEffects[10];
 };
+
+#include <memory>
+
+// The application object the runners start.
+std::unique_ptr<eng::Application> createHospitalApplication();

@@ -166,7 +166,7 @@ int NineSliceSprite::buildQuads(const AffineTransform& world, Quad* quads) const
         capB = bottom * k;
     }
     // Node-space edges (y up) and the matching picture edges (y down).
-    const float xs[4] = {0, capL + 0.5f, w - capR, w};
+    const float xs[4] = {0, capL, w - capR, w};
     const float cols[4] = {0, left, w0 - right, w0};
     const float ys[4] = {0, capB, h - capT, h};
     const float rows[4] = {h0, h0 - bottom, top, 0};

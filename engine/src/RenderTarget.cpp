@@ -25,10 +25,11 @@ RenderTarget::RenderTarget() { anchor_ = Vec2(0.5f, 0.5f); }
 
 RenderTarget::~RenderTarget() {
     if (begun_) end();
-    if (target_) {
-        if (Renderer* r = ownRenderer()) r->deleteRenderTarget(target_);
-        target_ = 0;
-    }
+    // Through the texture's renderer, not the director: a target may go
+    // after the director (and its renderer) did, and then has nothing left
+    // to free.
+    if (target_ && texture_ && texture_->getOwner()) texture_->getOwner()->deleteRenderTarget(target_);
+    target_ = 0;
     if (sprite_) sprite_->release();
     if (texture_) texture_->release();
 }

@@ -58,12 +58,19 @@ Texture2D* makeTexture(int w, int h, const std::function<Color4B(int, int)>& col
     return Texture2D::createWithImage(Image::createWithRGBA(w, h, std::move(rgba), false));
 }
 
-// The nine regions of a picture told apart: corners blue, edges red, the
-// middle green, for caps of `l, t, r, b` pixels on a w x h picture.
+// The nine regions of a picture told apart: each corner its own colour
+// (top-left blue, top-right yellow, bottom-left cyan, bottom-right
+// magenta), edges red, the middle green, for caps of `l, t, r, b` pixels on a
+// w x h picture (y = 0 is the top row).
+Color4B cornerColour(bool right, bool top) {
+    if (top) return right ? Color4B(255, 255, 0, 255) : kBlue;
+    return right ? Color4B(255, 0, 255, 255) : Color4B(0, 255, 255, 255);
+}
+
 Color4B regionColour(int x, int y, int w, int h, int l, int t, int r, int b) {
     const bool edgeX = x < l || x >= w - r;
     const bool edgeY = y < t || y >= h - b;
-    if (edgeX && edgeY) return kBlue;
+    if (edgeX && edgeY) return cornerColour(x >= w - r, y < t);
     if (edgeX || edgeY) return kRed;
     return kGreen;
 }
@@ -127,8 +134,10 @@ TEST_P(NineSliceStretchTest, CornersKeepTheirSizeAndEdgesAndMiddleStretch) {
             if (x >= 0 && y >= 0 && x < w && y < h) {
                 const float cx = x + 0.5f, cy = y + 0.5f;  // pixel centre in the sprite
                 const bool edgeX = cx < cap || cx > size.width - cap;
-                const bool edgeY = cy < capY || cy > size.height - capY;
-                expected = (edgeX && edgeY) ? kBlue : (edgeX || edgeY) ? kRed : kGreen;
+                const bool edgeY = cy < capY || cy > size.height - capY;  // y up: top is high
+                expected = (edgeX && edgeY) ? cornerColour(cx > size.width / 2, cy > size.height / 2)
+                           : (edgeX || edgeY) ? kRed
+                                              : kGreen;
             }
             const Color4B got = screen.at(20 + x, 30 + y);
             if (!near(got, expected, 1) && ++wrong <= 5)
@@ -216,7 +225,7 @@ TEST_F(PixelTest, NineSliceOfATurnedSheetFrameMatchesTheUprightPicture) {
                                   << ", turned " << ::testing::PrintToString(cb);
             }
         EXPECT_EQ(wrong, 0);
-        EXPECT_EQ(screen.at(10, 100), kBlue);
+        EXPECT_EQ(screen.at(10, 100), Color4B(0, 255, 255, 255)) << "bottom-left corner";
         EXPECT_EQ(screen.at(10 + int(size.width) / 2, 100 + int(size.height) / 2), kGreen);
         a->removeFromParent();
         b->removeFromParent();

@@ -19,7 +19,7 @@ using rendertest::HarnessTest;
 namespace {
 
 // One frame as the packer would describe it.
-struct FrameSpec {
+struct PackedFrame {
     std::string name;
     Rect rect;        // in the sheet, unrotated size
     Vec2 offset;
@@ -27,7 +27,7 @@ struct FrameSpec {
     bool rotated;
 };
 
-const std::vector<FrameSpec> kFrames = {
+const std::vector<PackedFrame> kFrames = {
     {"plain.png", Rect(0, 0, 4, 2), Vec2(0, 0), Size(4, 2), false},
     {"trimmed.png", Rect(4, 0, 4, 2), Vec2(1, -1), Size(8, 4), false},
     {"turned.png", Rect(8, 0, 4, 2), Vec2(0, 0), Size(4, 2), true},  // stored as 2 x 4
@@ -51,7 +51,7 @@ std::string sheetXml(int format, const std::string& texture) {
     x << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
          "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
          "<plist version=\"1.0\"><dict>\n<key>frames</key><dict>\n";
-    for (const FrameSpec& f : kFrames) {
+    for (const PackedFrame& f : kFrames) {
         if (format == 0 && f.rotated) continue;  // the oldest format cannot turn frames
         x << "<key>" << f.name << "</key><dict>\n";
         if (format == 0) {
@@ -135,7 +135,7 @@ TEST_P(SheetFormats, ReadFramesOffsetsRotationAndTexture) {
     Texture2D* texture = TextureCache::getInstance()->textureForKey(tempPath(picture));
     ASSERT_NE(texture, nullptr) << "the sheet's picture is cached under its own path";
 
-    for (const FrameSpec& f : kFrames) {
+    for (const PackedFrame& f : kFrames) {
         if (c.format == 0 && f.rotated) continue;
         SpriteFrame* frame = frames->spriteFrameByName(f.name);
         ASSERT_NE(frame, nullptr) << f.name;

@@ -35,9 +35,6 @@ ImagePtr decode(const std::string& name) {
     return ImagePtr(image);
 }
 
-bool operator==(const eng::Color4B& a, const eng::Color4B& b) {
-    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
-}
 std::string describe(const eng::Color4B& c) {
     char text[40];
     std::snprintf(text, sizeof text, "(%d,%d,%d,%d)", c.r, c.g, c.b, c.a);
@@ -158,8 +155,12 @@ TEST_P(FixedSizes, Hold) {
     const SizeCase& c = GetParam();
     int w = 0, h = 0;
     ASSERT_TRUE(eng::Image::readSize(resourcesDir() + c.name, w, h)) << c.name;
-    if (c.width) EXPECT_EQ(w, c.width) << c.name;
-    if (c.height) EXPECT_EQ(h, c.height) << c.name;
+    if (c.width) {
+        EXPECT_EQ(w, c.width) << c.name;
+    }
+    if (c.height) {
+        EXPECT_EQ(h, c.height) << c.name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -281,9 +282,14 @@ TEST_P(Sheets, ParseWithFramesInsideTheTextureAndLoadIntoTheCache) {
         EXPECT_EQ(sh, h);
         EXPECT_EQ(d["rotated"].asString(), "0") << name;
         EXPECT_GT(pixels->pixelAt(x + w / 2, y + h / 2).a, 0) << name << " is not drawn where its rectangle says";
-        if (x > 0) EXPECT_EQ(pixels->pixelAt(x - 1, y + h / 2).a, 0) << name << ": no gutter";
-        for (const artgen::PictureEntry& f : entry->frames)
-            if (f.name == name) EXPECT_TRUE(w == f.width && h == f.height) << name;
+        if (x > 0) {
+            EXPECT_EQ(pixels->pixelAt(x - 1, y + h / 2).a, 0) << name << ": no gutter";
+        }
+        for (const artgen::PictureEntry& f : entry->frames) {
+            if (f.name == name) {
+                EXPECT_TRUE(w == f.width && h == f.height) << name;
+            }
+        }
     }
     EXPECT_EQ(found, expected);
     for (const std::string& n : c.mustHold) EXPECT_TRUE(found.count(n)) << c.plist << " lacks " << n;
@@ -369,7 +375,9 @@ TEST_F(GeneratedResources, BitmapFontPageHoldsEveryGlyph) {
         if (std::sscanf(line.c_str(), "char id=%d x=%d y=%d width=%d height=%d", &id, &x, &y, &w, &h) != 5) continue;
         ids.insert(id);
         EXPECT_TRUE(x >= 0 && y >= 0 && x + w <= pw && y + h <= ph) << "glyph " << id;
-        if (id >= '0' && id <= '9') EXPECT_GT(w, 0) << "glyph " << id;
+        if (id >= '0' && id <= '9') {
+            EXPECT_GT(w, 0) << "glyph " << id;
+        }
     }
     EXPECT_EQ(ids.size(), 95u);
     EXPECT_TRUE(ids.count('A') && ids.count(' ') && ids.count('~'));

@@ -68,6 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "tool.plist: not well-formed XML"},
         BadInput{"DataPlistWithoutRoot", "picture ok.png | 4x4\n", "pop.plist=<dict></dict>", "pop.plist: no <plist>"},
         BadInput{"DataReplacesAPicture", "picture ok.png | 4x4\n", "ok.png=not a picture", "clashes with the generated"},
+        BadInput{"DataReplacesTheListing", "picture ok.png | 4x4\n", "manifest.txt=x", "clashes with the generated listing"},
         BadInput{"MissingFont", "font NoSuchFace.ttf\n", "", "bad manifest.txt:1: font 'NoSuchFace.ttf' not found"}),
     [](const ::testing::TestParamInfo<BadInput>& info) { return std::string(info.param.label); });
 

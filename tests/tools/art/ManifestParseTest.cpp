@@ -106,7 +106,7 @@ TEST(Manifest, NamesKeepInnerSpacesAndFolders) {
 
 TEST(Manifest, OptionsAndEntryKinds) {
     const ParseResult r = parseManifest(
-        "picture b.png | 5x5 | #ff8000 alpha=128 noborder nocaption ellipse caption=\"two words\" pot\n"
+        "picture b.png | 4x8 | #ff8000 alpha=128 noborder nocaption ellipse caption=\"two words\" pot\n"
         "sheet ui/s.plist\n"
         "frame a.png | 10x12 | round\n"
         "frame b.png | 3x3\n"

@@ -3,7 +3,7 @@
 # generator's library directly and run the artgen program on scratch
 # manifests.
 target_link_libraries(${exe} PRIVATE artgen_core hospital_resources)
-add_dependencies(${exe} artgen)
+add_dependencies(${exe} artgen resources)
 target_compile_definitions(${exe} PRIVATE
   ARTGEN_EXE="$<TARGET_FILE:artgen>"
   ART_MANIFEST="${HOSPITAL_ART_MANIFEST}"

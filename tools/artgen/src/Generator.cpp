@@ -309,6 +309,7 @@ Report generate(const Options& options) {
 
     // The generated names, so data files cannot silently replace them.
     std::map<std::string, int> generated;
+    generated[kGeneratedManifest] = 0;  // the listing itself
     for (const PictureEntry& p : m.pictures) generated[p.name] = p.line;
     for (const SheetEntry& s : m.sheets) generated[s.plist] = generated[s.texture] = s.line;
     for (const SoundEntry& s : m.sounds) generated[s.name] = s.line;
@@ -483,8 +484,9 @@ Report generate(const Options& options) {
         }
         auto clash = generated.find(rel);
         if (clash != generated.end()) {
-            report.errors.push_back(options.dataDir + "/" + rel + ": clashes with the generated file of " +
-                                    manifestLabel + " line " + std::to_string(clash->second));
+            report.errors.push_back(options.dataDir + "/" + rel + ": clashes with the generated " +
+                                    (clash->second ? "file of " + manifestLabel + " line " + std::to_string(clash->second)
+                                                   : std::string("listing")));
             continue;
         }
         std::vector<uint8_t> bytes;

@@ -1,0 +1,125 @@
+// The two runner programs, run as a user would: the headless runner with a
+// script and screenshot options, and the window build under Xvfb (the smoke
+// test: a few hundred frames, then a screenshot that must not be blank).
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "eng/FileUtils.h"
+#include "eng/Image.h"
+#include "eng/testing/Harness.h"
+
+#ifdef HOSPITAL_HAVE_RUNNER_COMMON
+#include "runner/Capture.h"
+
+namespace {
+
+struct ProcessRun {
+    int status = -1;
+    std::string output;
+};
+
+ProcessRun runCommand(const std::string& command) {
+    ProcessRun r;
+    FILE* p = popen((command + " 2>&1").c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
+    const int raw = pclose(p);
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return r;
+}
+
+std::string quote(const std::string& s) { return "'" + s + "'"; }
+
+bool haveProgram(const char* name) { return runCommand(std::string("command -v ") + name).status == 0; }
+
+class RunnerProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override { dir = harness.writablePath() + "run/"; ASSERT_TRUE(eng::FileUtils::createDirectories(dir)); }
+
+    // The programs' writable folder (analytics, album) stays inside the test's.
+    std::string env() const { return "HOSPITAL_WRITABLE_PATH=" + quote(dir + "writable/") + " "; }
+    void write(const std::string& name, const std::string& text) { std::ofstream(dir + name) << text; }
+    bool exists(const std::string& name) { return eng::FileUtils::getInstance().isFileExist(dir + name); }
+
+    // Not blank: several colours and mostly not black.
+    void expectNotBlank(const std::string& path, int width, int height) {
+        eng::Image* img = eng::Image::createWithFile(path);
+        ASSERT_NE(img, nullptr) << path;
+        EXPECT_EQ(img->getWidth(), width);
+        EXPECT_EQ(img->getHeight(), height);
+        runner::PixelStats s = runner::pixelStats(img->getData(), img->getWidth(), img->getHeight());
+        EXPECT_GT(s.differing, s.total / 20) << "the picture is one flat colour";
+        EXPECT_GT(s.nonBlack, s.total / 2) << "the picture is mostly black";
+    }
+
+    eng::testing::Harness harness;
+    std::string dir;
+};
+
+TEST_F(RunnerProcessTest, HeadlessRunnerPlaysAScriptAndWritesItsScreenshots) {
+    write("script.txt", "wait 5\nshot scripted.png\ntap 160 240\nwait 3\n");
+    ProcessRun r = runCommand(env() + quote(HOSPITAL_RUNNER_EXE) + " --demo --width 320 --height 480 --frames 20" +
+                       " --script " + quote(dir + "script.txt") + " --shots-dir " + quote(dir + "shots") +
+                       " --shot-at 4 --out " + quote(dir + "final.png"));
+    if (r.output.find("no EGL context") != std::string::npos) GTEST_SKIP() << "no EGL here: " << r.output;
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("runner: frame 1: scene DemoLayer"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("runner: 20 frames at 320x480"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("scenes passed: DemoLayer"), std::string::npos) << r.output;
+    EXPECT_TRUE(exists("shots/001-DemoLayer.png"));
+    EXPECT_TRUE(exists("shots/frame-00004.png"));
+    EXPECT_TRUE(exists("shots/scripted.png"));
+    expectNotBlank(dir + "final.png", 320, 480);
+}
+
+TEST_F(RunnerProcessTest, HeadlessRunnerStopsWhenTheGameEnds) {
+    // The demo's back key asks the host for the exit confirmation; the
+    // desktop host answers by quitting.
+    write("back.txt", "wait 3\nkey back\nwait 100\n");
+    ProcessRun r = runCommand(env() + quote(HOSPITAL_RUNNER_EXE) + " --demo --width 320 --height 480 --script " +
+                       quote(dir + "back.txt") + " --out " + quote(dir + "final.png"));
+    if (r.output.find("no EGL context") != std::string::npos) GTEST_SKIP() << "no EGL here: " << r.output;
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("the game ended at frame 4"), std::string::npos) << r.output;
+}
+
+TEST_F(RunnerProcessTest, HeadlessRunnerRefusesABadScriptWithItsLine) {
+    write("bad.txt", "wait 2\ntap here\n");
+    ProcessRun r = runCommand(env() + quote(HOSPITAL_RUNNER_EXE) + " --script " + quote(dir + "bad.txt") + " --out " +
+                       quote(dir + "x.png"));
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_NE(r.output.find("line 2: tap needs two numbers"), std::string::npos) << r.output;
+    EXPECT_FALSE(exists("x.png"));
+}
+
+#ifdef HOSPITAL_HAVE_PLAY
+TEST_F(RunnerProcessTest, WindowBuildUnderXvfbDrawsAPicture) {
+    if (!haveProgram("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb); smoke test skipped";
+    ProcessRun r = runCommand(env() + "xvfb-run -a -s '-screen 0 800x1000x24' " + quote(HOSPITAL_PLAY_EXE) +
+                       " --demo --mute --fast --frames 300 --screenshot " + quote(dir + "play.png"));
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("play: 300 frames"), std::string::npos) << r.output;
+    expectNotBlank(dir + "play.png", 360, 640);
+}
+
+TEST_F(RunnerProcessTest, WindowBuildQuitsWhenTheExitIsConfirmed) {
+    if (!haveProgram("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb); smoke test skipped";
+    write("back.txt", "wait 10\nkey back\nwait 1000\n");
+    ProcessRun r = runCommand(env() + "xvfb-run -a " + quote(HOSPITAL_PLAY_EXE) + " --demo --mute --fast --script " +
+                       quote(dir + "back.txt"));
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("play: the game ended"), std::string::npos) << r.output;
+}
+#endif
+
+}  // namespace
+
+#endif

@@ -1,0 +1,14 @@
+# The runners' shared code, the window build's sound backend, and the two
+# runner programs run as separate processes (the window one under Xvfb).
+if(TARGET runner_common)
+  target_link_libraries(${exe} PRIVATE runner_common)
+  target_compile_definitions(${exe} PRIVATE HOSPITAL_HAVE_RUNNER_COMMON=1
+    "HOSPITAL_RUNNER_EXE=\"$<TARGET_FILE:hospital_runner>\"")
+  add_dependencies(${exe} hospital_runner)
+endif()
+if(TARGET hospital_play)
+  target_link_libraries(${exe} PRIVATE play_sdl)
+  target_compile_definitions(${exe} PRIVATE HOSPITAL_HAVE_PLAY=1
+    "HOSPITAL_PLAY_EXE=\"$<TARGET_FILE:hospital_play>\"")
+  add_dependencies(${exe} hospital_play)
+endif()
