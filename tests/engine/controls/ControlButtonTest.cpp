@@ -129,6 +129,18 @@ TEST_F(ButtonTest, ClaimsOneTouchAtATime) {
     EXPECT_EQ(journal.back(), "up-inside");
 }
 
+// Going to the background cancels every touch: the press ends with a
+// cancel event and the button takes the next tap.
+TEST_F(ButtonTest, GoingToTheBackgroundCancelsThePress) {
+    play(director, {down(160, 240)});
+    director->didEnterBackground();
+    EXPECT_FALSE(button->isPushed());
+    EXPECT_EQ(button->getState(), ControlState::Normal);
+    director->willEnterForeground();
+    play(director, {up(160, 240), down(160, 240), up(160, 240)});
+    EXPECT_EQ(journal, (Journal{"down", "cancel", "down", "up-inside"})) << join(journal);
+}
+
 // --- who claims ---------------------------------------------------------------------
 
 struct ClaimCase {

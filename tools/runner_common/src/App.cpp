@@ -7,6 +7,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "eng/FileUtils.h"
 #include "eng/Log.h"
 #include "eng/Node.h"
 #include "eng/Transition.h"
@@ -96,6 +97,11 @@ bool hasGame() {
 }
 
 std::unique_ptr<eng::Application> createApplication(bool demo) {
+#ifdef HOSPITAL_RESOURCES_DIR
+    // Built next to the runners: the placeholder art the build generated.
+    const char* env = std::getenv("HOSPITAL_RESOURCES");
+    if (!env || !*env) eng::FileUtils::getInstance().setResourceRoot(HOSPITAL_RESOURCES_DIR);
+#endif
 #ifdef HOSPITAL_HAS_GAME
     if (!demo) {
         if (auto app = createHospitalApplication()) return app;
