@@ -21,6 +21,8 @@
 #include "hospital/GameSharedService.h"
 #include "hospital/KR_InstructionStandIn.h"
 #include "hospital/KR_StartScene.h"
+#include "kit/TZBonusMenuItem.h"
+#include "kit/TZ_BonusLayer.h"
 #include "kit/VXUtilities.h"
 #include "shell/Globals.h"
 #include "shell/QNServices.h"
@@ -683,20 +685,25 @@ void KR_HallScene::openPurchaseGems() { ENG_LOG("hall: the gems dialog is not av
 // --- daily bonus ---------------------------------------------------------------------------------
 
 void KR_HallScene::addBonusButton() {
-    // Hook: the counting bonus button replaces this plain one once it exists.
-    bonusItem_ = eng::ImageMenuItem::create(VXUtilities::getBonusPath("b1.png"), VXUtilities::getBonusPath("b2.png"),
-                                            VXUtilities::getBonusPath("b3.png"), this,
-                                            ENG_MENU(KR_HallScene::showBonusLayer));
-    if (!bonusItem_) return;
-    const eng::Size b = bonusItem_->getContentSize();
-    bonusItem_->setPosition(eng::Vec2(b.width / 2, b.height));
-    addMenu(bottomMiddleLayer_, bonusItem_, 100);
+    TZBonusMenuItem* item = TZBonusMenuItem::create(VXUtilities::getBonusPath("b1.png"),
+                                                    VXUtilities::getBonusPath("b2.png"),
+                                                    VXUtilities::getBonusPath("b3.png"), this,
+                                                    ENG_MENU(KR_HallScene::showBonusLayer));
+    if (!item) {
+        ENG_WARN("hall: the bonus button pictures are missing; no bonus button");
+        return;
+    }
+    const eng::Size b = item->getContentSize();
+    item->setPosition(eng::Vec2(b.width / 2, b.height));
+    addMenu(bottomMiddleLayer_, item, 100);
+    bonusItem_ = item;  // held: the button may take itself off the screen
 }
 
 void KR_HallScene::showBonusLayer(eng::Ref*) {
     eng::SoundEngine::getInstance().playEffect("sub_button.wav");
-    // Hook: the bonus box (z 50 on the running scene) joins here.
-    ENG_LOG("hall: the bonus box is not available yet");
+    eng::Scene* running = eng::Director::getInstance()->getRunningScene();
+    if (!running) return;
+    if (TZ_BonusLayer* bonus = TZ_BonusLayer::create()) running->addChild(bonus, 50);
 }
 
 // --- delegate operations ----------------------------------------------------------------------------

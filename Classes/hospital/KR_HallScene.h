@@ -11,6 +11,7 @@
 
 #include "eng/MenuItem.h"
 #include "eng/Node.h"
+#include "eng/Ref.h"
 #include "eng/Sprite.h"
 #include "kit/VXIAPScene.h"
 
@@ -77,7 +78,7 @@ public:
     eng::MenuItem* getCoinsPlusItem() const { return coinsPlusItem_; }
     eng::MenuItem* getGemsPlusItem() const { return gemsPlusItem_; }
     eng::MenuItem* getLevelUpItem() const { return levelUpItem_; }
-    eng::MenuItem* getBonusItem() const { return bonusItem_; }
+    eng::MenuItem* getBonusItem() const { return bonusItem_.get(); }
     eng::MenuItem* getMoreItem() const { return moreItem_; }
     eng::Sprite* getGoArrow() const { return goArrow_; }
     eng::Sprite* getLevelUpArrow() const { return levelUpArrow_; }
@@ -134,6 +135,8 @@ private:
     void showLevelMax();
 
     eng::Size size_;
+    // Retained: the bonus button may remove itself from the screen.
+    eng::RefPtr<eng::MenuItem> bonusItem_;
 
     // Retained from set-up until destruction; the builder adds them to the
     // scene beside the hall.
@@ -167,7 +170,6 @@ private:
     eng::MenuItem* coinsPlusItem_ = nullptr;
     eng::MenuItem* gemsPlusItem_ = nullptr;
     eng::MenuItem* levelUpItem_ = nullptr;
-    eng::MenuItem* bonusItem_ = nullptr;
     eng::MenuItem* moreItem_ = nullptr;
     eng::Sprite* goArrow_ = nullptr;
     eng::Sprite* levelUpArrow_ = nullptr;
@@ -185,5 +187,4 @@ private:
     TZImageLabelSprite* gemCostLabel_ = nullptr;
     TZImageLabelSprite* levelLabel_ = nullptr;
 
-    bool observing_ = false;
 };
