@@ -59,6 +59,13 @@ private:
     std::string name_;
 };
 
+// Keeps a NoteCounter of the coins notification alive for a test's span.
+struct NoteCounterHolder {
+    NoteCounterHolder() : counter(*new NoteCounter("NOTIFICATION_COINS_NUM_CHANGE")) {}
+    ~NoteCounterHolder() { counter.release(); }
+    NoteCounter& counter;
+};
+
 class BonusTest : public gametest::GameTest {
 protected:
     void SetUp() override {

@@ -111,7 +111,7 @@ TEST_P(BonusClock, ShowsTheTimeLeftAndOpensOnlyWhenReady) {
 
     director()->tap(kButtonAt);
     EXPECT_EQ(s.receiver->presses, c.ready ? 1 : 0);
-    EXPECT_EQ(s.beneath->began, c.ready ? 0 : 0) << "the menu claims touches on the button either way";
+    EXPECT_EQ(s.beneath->began, c.ready ? 0 : 1) << "a waiting (disabled) button lets the touch through";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -151,7 +151,9 @@ TEST_F(BonusTest, CountdownCrossesTheHourAsTheClockMoves) {
     stepSeconds(0.15);
     EXPECT_TRUE(looksReady(s.item));
     EXPECT_EQ(labelText(s.item), "00:00:00");
-    EXPECT_EQ(s.item->getChildrenCount(), 5u) << "the glow is added once, not every tick";
+    int glows = 0;
+    for (eng::Node* child : s.item->getChildren()) glows += child->getTag() == TZBonusMenuItem::kGlowTag;
+    EXPECT_EQ(glows, 1) << "the glow is added once, not every tick";
 }
 
 TEST_F(BonusTest, WithoutAStoredTimeTheClockStartsNowAndRemindersAreSetAnHourAhead) {
