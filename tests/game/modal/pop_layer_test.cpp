@@ -103,8 +103,9 @@ TEST_F(Modal, SelfDismissRemovesOnTheFirstTouchAndSwallowsIt) {
     eng::Scene* scene = eng::Scene::create();
     Beneath* beneath = Beneath::create();
     scene->addChild(beneath);
-    VXUI::VXPopLayer* pop = VXUI::VXPopLayer::create();
-    scene->addChild(pop, 10);
+    // Held here so the removed layer can still be asked for its parent.
+    eng::RefPtr<VXUI::VXPopLayer> pop(VXUI::VXPopLayer::create());
+    scene->addChild(pop.get(), 10);
     harness_->run(scene);
     director()->tap(eng::Vec2(100, 100));
     EXPECT_EQ(pop->getParent(), nullptr);
