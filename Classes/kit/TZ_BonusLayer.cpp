@@ -163,14 +163,19 @@ void TZ_BonusLayer::OpenBox(eng::Ref* sender) {
                                                                    kSizeDevice.height * 0.5f)),
                                eng::ScaleTo::create(0.5f, 1.0f)),
             eng::DelayTime::create(0.2f), eng::CallFunc::create(this, ENG_CALLFUNC(TZ_BonusLayer::boxMoveEnd))));
-    } else {
-        // Nothing to show the reward on: go straight to the leaving step.
-        boxLayer_->runAction(eng::Sequence::create(
-            eng::DelayTime::create(2.0f),
-            eng::CallFunc::create(this, ENG_CALLFUNC(TZ_BonusLayer::boxLayerMoveEnd))));
     }
 
     CountDownAgain();
+
+    if (!openedBox_) {
+        // Nothing to show the reward on: the counters catch up at once and
+        // the overlay goes straight to its leaving step.
+        eng::NotificationCenter::getInstance().post(notes::kCoinsChanged);
+        if (boxLayer_)
+            boxLayer_->runAction(eng::Sequence::create(
+                eng::DelayTime::create(2.0f),
+                eng::CallFunc::create(this, ENG_CALLFUNC(TZ_BonusLayer::boxLayerMoveEnd))));
+    }
 }
 
 void TZ_BonusLayer::CountDownAgain() {
@@ -180,7 +185,9 @@ void TZ_BonusLayer::CountDownAgain() {
     if (coins < 0) coins = 0;
     if (amount_ > 0 && coins > INT_MAX - amount_) coins = INT_MAX - amount_;
     settings.setDouble(keys::kBonusPreSaveTime, static_cast<double>(eng::Clock::time()));
-    settings.setInteger(keys::kBonusTimes, taken + 1);
+    // Never past the last bonus, whatever the file said.
+    const int count = taken < TZBonusMenuItem::kMaxBonuses ? taken + 1 : TZBonusMenuItem::kMaxBonuses;
+    settings.setInteger(keys::kBonusTimes, count);
     settings.setInteger(keys::kCoins, coins + amount_);
     if (!settings.flush()) ENG_ERROR("bonus box: the bonus could not be stored");
     eng::NotificationCenter::getInstance().post(notes::kBonusButtonRefresh);

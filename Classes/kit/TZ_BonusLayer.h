@@ -51,8 +51,9 @@ public:
     void addCoinsMoveEnd();
     void layerEnterActionEnd();
     void boxLayerMoveEnd();
-    // Stores the bonus time (now, whole seconds), the count + 1 and the
-    // coins + amount in one flush, then posts the button refresh.
+    // Stores the bonus time (now, whole seconds), the count + 1 (never past
+    // ten) and the coins + amount in one flush, then posts the button
+    // refresh.
     void CountDownAgain();
 
     // The coins of a box for the number of bonuses taken before it and a

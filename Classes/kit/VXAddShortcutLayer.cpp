@@ -3,7 +3,6 @@
 #include "eng/Actions.h"
 #include "eng/Director.h"
 #include "eng/Log.h"
-#include "eng/Sound.h"
 #include "kit/VXUtilities.h"
 #include "shell/Globals.h"
 #include "shell/QNServices.h"
@@ -84,14 +83,12 @@ bool VXAddShortcutLayer::init() {
 void VXAddShortcutLayer::onEnter() { eng::Layer::onEnter(); }
 
 void VXAddShortcutLayer::menuDoneCallback(eng::Ref*) {
-    eng::SoundEngine::getInstance().playEffect("sub_button.wav");
     QNAD::logFlurryEvent("ClickzintuOK");
     QNSpread::addToScreen();
     close();
 }
 
 void VXAddShortcutLayer::menuCloseCallback(eng::Ref*) {
-    eng::SoundEngine::getInstance().playEffect("sub_button.wav");
     close();
 }
 

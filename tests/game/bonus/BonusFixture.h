@@ -71,6 +71,10 @@ protected:
     void SetUp() override {
         gametest::GameTest::SetUp();
         eng::Clock::setFixedTime(kNow);
+        writeBonusPictures();
+    }
+
+    void writeBonusPictures() {
         for (const char* b : {"b1.png", "b2.png", "b3.png"}) writePicture(std::string("bonus/") + b, 64, 64);
         writePicture("bonus/b4.png", 84, 84);
         writePicture("bonus/bonus.png", 56, 22);
@@ -107,6 +111,21 @@ protected:
     }
 
     void stepSeconds(double seconds) { director()->runSeconds(seconds); }
+
+    // The app is stopped now, with no further frame, and launched again: a
+    // fresh engine (nothing in memory survives) whose settings file is the
+    // one the stopped app left on disk.
+    void stopAndRelaunch() {
+        std::ifstream in(settings().getPath(), std::ios::binary);
+        const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        start({});
+        eng::Clock::setFixedTime(kNow);
+        writeBonusPictures();
+        const std::string path = harness_->writablePath() + eng::Settings::kFileName;
+        std::ofstream(path, std::ios::binary) << file;
+        settings().setPath(path);
+    }
 };
 
 }  // namespace bonustest

@@ -290,6 +290,147 @@ TEST_F(BonusBox, TheTenthBonusRemovesTheButtonAndCancelsTheReminders) {
     EXPECT_FALSE(overlayOnStage(h.scene));
 }
 
+// --- a whole life of bonuses ---------------------------------------------------------------------
+
+TEST_F(BonusBox, TenBonusesAndNoMoreEachReadyOnlyAfterItsWait) {
+    settings().setDouble(keys::kBonusPreSaveTime, bonustest::kNow);  // the first launch
+    settings().setInteger(keys::kCoins, 200);
+    settings().flush();
+    HallScene h = makeHall(true);
+    ASSERT_NE(h.button, nullptr);
+    eng::RefPtr<TZBonusMenuItem> button(h.button);
+    harness_->run(h.scene);
+
+    double now = bonustest::kNow;
+    int coins = 200;
+    for (int taken = 0; taken < 10; ++taken) {
+        SCOPED_TRACE("bonus " + std::to_string(taken + 1));
+        const int wait = taken == 0 ? 3600 : 86400;
+        eng::Clock::setFixedTime(now + wait - 1);
+        stepSeconds(0.15);
+        ASSERT_FALSE(button->isEnabled()) << "one second early";
+        director()->tap(kButtonAt);
+        ASSERT_EQ(h.hall->opened, nullptr);
+
+        now += wait;
+        eng::Clock::setFixedTime(now);
+        stepSeconds(0.15);
+        ASSERT_TRUE(button->isEnabled());
+        director()->tap(kButtonAt);
+        ASSERT_NE(h.hall->opened, nullptr);
+        stepSeconds(0.6);
+        hostCalls().clear();
+        eng::Random::getInstance().scriptU32({100});  // the top draw: 30 for the first, 50 afterwards
+        director()->tap(kBoxAt[taken % 3]);
+        coins += taken == 0 ? 30 : 50;
+        EXPECT_EQ(onDisk(keys::kCoins), std::to_string(coins));
+        EXPECT_EQ(onDisk(keys::kBonusTimes), std::to_string(taken + 1));
+
+        if (taken < 9) {
+            const auto sets = hostCalls().callsTo("setLocalNotification");
+            ASSERT_EQ(sets.size(), 3u);
+            for (int i = 0; i < 3; ++i) EXPECT_EQ(sets[i].args[3].i(), (i + 1) * 86400);
+            EXPECT_EQ(button->getParent(), h.menu);
+        } else {
+            EXPECT_EQ(hostCalls().countOf("setLocalNotification"), 0);
+            EXPECT_EQ(hostCalls().countOf("cancelLocalNotification"), 3);
+            EXPECT_EQ(button->getParent(), nullptr) << "the tenth bonus takes the button away";
+        }
+        stepSeconds(4.6);  // opened at 1.1 s, others shown at 1.9 s, gone at 4.4 s
+        ASSERT_FALSE(overlayOnStage(h.scene));
+        h.hall->opened = nullptr;
+    }
+
+    // Years later there is still no eleventh.
+    eng::Clock::setFixedTime(now + 400 * 86400.0);
+    stepSeconds(1);
+    director()->tap(kButtonAt);
+    EXPECT_EQ(h.hall->opened, nullptr);
+    HallScene again = makeHall(true);
+    ASSERT_NE(again.button, nullptr);
+    director()->replaceScene(again.scene);
+    stepSeconds(0.2);
+    EXPECT_FALSE(again.button->isVisible());
+    director()->tap(kButtonAt);
+    EXPECT_EQ(again.hall->opened, nullptr);
+    EXPECT_EQ(settings().getInteger(keys::kBonusTimes), 10);
+    EXPECT_EQ(settings().getInteger(keys::kCoins), 200 + 30 + 9 * 50);
+}
+
+// --- stopping the app while the box opens ---------------------------------------------------
+
+TEST_F(BonusBox, AStopBetweenTheTapAndTheOpenedBoxKeepsTheWholeBonus) {
+    storeBonus(3, 86400);
+    settings().setInteger(keys::kCoins, 200);
+    settings().flush();
+    HallScene h = makeHall(true);
+    ASSERT_NE(h.button, nullptr);
+    harness_->run(h.scene);
+    director()->tap(kButtonAt);
+    ASSERT_NE(h.hall->opened, nullptr);
+    stepSeconds(0.6);
+
+    bonustest::NoteCounterHolder coinsNote;
+    eng::Random::getInstance().scriptU32({90});  // fourth bonus, top fifth: 50 coins
+    director()->tap(kBoxAt[1]);
+    stepSeconds(0.5);  // the box is still flying to the middle
+    ASSERT_EQ(coinsNote.counter.count, 0) << "the box has not opened yet";
+
+    stopAndRelaunch();
+    EXPECT_EQ(settings().getInteger(keys::kCoins), 250);
+    EXPECT_EQ(settings().getInteger(keys::kBonusTimes), 4);
+    EXPECT_EQ(settings().getDouble(keys::kBonusPreSaveTime), bonustest::kNow);
+
+    // The relaunched hall counts down to the next bonus and pays it as usual.
+    HallScene again = makeHall(true);
+    ASSERT_NE(again.button, nullptr);
+    harness_->run(again.scene);
+    EXPECT_EQ(again.button->getCountdownLabel()->getString(), "24:00:00");
+    EXPECT_FALSE(again.button->isEnabled());
+    eng::Clock::setFixedTime(bonustest::kNow + 86400);
+    stepSeconds(0.15);
+    ASSERT_TRUE(again.button->isEnabled());
+    director()->tap(kButtonAt);
+    ASSERT_NE(again.hall->opened, nullptr);
+    stepSeconds(0.6);
+    eng::Random::getInstance().scriptU32({10});  // 10 coins
+    director()->tap(kBoxAt[0]);
+    EXPECT_EQ(onDisk(keys::kCoins), "260");
+    EXPECT_EQ(onDisk(keys::kBonusTimes), "5");
+}
+
+// --- the count read from disk ------------------------------------------------------------------
+
+struct CountCase {
+    const char* name;
+    const char* stored;
+    const char* after;
+};
+
+class BonusCountOnDisk : public BonusBox, public ::testing::WithParamInterface<CountCase> {};
+
+TEST_P(BonusCountOnDisk, IsClampedBeforeItGrowsAndNeverPassesTen) {
+    settings().setString(keys::kBonusTimes, GetParam().stored);
+    settings().setDouble(keys::kBonusPreSaveTime, bonustest::kNow - 2 * 86400);
+    settings().setInteger(keys::kCoins, 100);
+    settings().flush();
+    HallScene h = makeHall(false);
+    ASSERT_NE(openOverlay(h), nullptr);
+    eng::Random::getInstance().scriptU32({10});
+    director()->tap(kBoxAt[2]);
+    EXPECT_EQ(onDisk(keys::kBonusTimes), GetParam().after);
+    EXPECT_NE(onDisk(keys::kCoins), "100") << "the box pays";
+    stepSeconds(5);
+    EXPECT_FALSE(overlayOnStage(h.scene));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stored, BonusCountOnDisk,
+                         ::testing::Values(CountCase{"Negative", "-3", "1"}, CountCase{"Text", "junk", "1"},
+                                           CountCase{"Ninth", "9", "10"}, CountCase{"AllTaken", "10", "10"},
+                                           CountCase{"BeyondTen", "11", "10"},
+                                           CountCase{"IntMax", "2147483647", "10"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // --- failures ---------------------------------------------------------------------------------
 
 TEST_F(BonusBox, WithoutTheBoxPictureThereIsNoOverlay) {

@@ -208,8 +208,12 @@ TEST_P(BonusStoredValues, AreClampedAndNeverCrashOrLoseTheCount) {
         EXPECT_EQ(labelText(s.item), c.label);
         EXPECT_EQ(s.item->isEnabled(), c.ready);
     }
-    if (c.timeRestarted) EXPECT_EQ(onDisk(keys::kBonusPreSaveTime), "1700000000");
-    if (c.countText) EXPECT_EQ(onDisk(keys::kBonusTimes), c.countText) << "reading never rewrites the count";
+    if (c.timeRestarted) {
+        EXPECT_EQ(onDisk(keys::kBonusPreSaveTime), "1700000000");
+    }
+    if (c.countText) {
+        EXPECT_EQ(onDisk(keys::kBonusTimes), c.countText) << "reading never rewrites the count";
+    }
 }
 
 // "1699996401" is one second short of an hour before now.
@@ -277,6 +281,9 @@ TEST_F(BonusTest, TheTenthBonusRemovesEveryButtonFromInsideTheNotification) {
     eng::Menu* secondMenu = eng::Menu::createWithItem(second);
     a.receiver->addChild(secondMenu, 100);
     harness_->run(a.scene);  // the menus now own the buttons alone
+    // The second is watched from here: after the post only this reference
+    // may be left, with the button off the stage and its timer gone.
+    eng::RefPtr<TZBonusMenuItem> watched(second);
     stepSeconds(0.2);
     const size_t observersBefore = eng::NotificationCenter::getInstance().observerCount();
     hostCalls().clear();
@@ -287,6 +294,11 @@ TEST_F(BonusTest, TheTenthBonusRemovesEveryButtonFromInsideTheNotification) {
 
     EXPECT_EQ(a.menu->getChildrenCount(), 0u);
     EXPECT_EQ(secondMenu->getChildrenCount(), 0u);
+    EXPECT_EQ(second->retainCount(), 1u) << "neither the tree nor the centre still holds it";
+    EXPECT_EQ(second->getParent(), nullptr);
+    EXPECT_FALSE(second->isRunning());
+    EXPECT_FALSE(second->isScheduled(ENG_SCHEDULE(TZBonusMenuItem::refresh)));
+    EXPECT_FALSE(second->isRefreshRunning());
     EXPECT_EQ(eng::NotificationCenter::getInstance().observerCount(), observersBefore - 2);
     const std::vector<std::string> cancels(6, "cancelLocalNotification");
     EXPECT_EQ(hostCalls().methodNames(), cancels) << "reminders 1, 2, 3 cancelled, none set";
