@@ -150,6 +150,13 @@ float fitScale(float budget, size_t characters, float digitWidth, LabelCap cap) 
     return s;
 }
 
+TZImageLabelSpriteFormated* makeNumberLabel() {
+    TZImageLabelSpriteFormated* label = VXUtilities::font_gk_number(0, 0, 0, 0);
+    if (!label) return nullptr;
+    label->setAnchorPoint(eng::Vec2(0, 0.5f));
+    return label;
+}
+
 float pictureWidth(const std::string& picture) {
     eng::Texture2D* texture = eng::TextureCache::getInstance()->addImage(picture);
     if (!texture) return 0;

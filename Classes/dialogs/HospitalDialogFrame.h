@@ -21,6 +21,7 @@
 #include "kit/VXPopLayer.h"
 
 class TZImageLabelSprite;
+class TZImageLabelSpriteFormated;
 
 namespace hospitaldialog {
 
@@ -92,6 +93,10 @@ enum class LabelCap {
 // digit width or character count that leaves nothing to divide by gives
 // s = 1 before the cap (a missing digit picture must not blow the label up).
 float fitScale(float budget, size_t characters, float digitWidth, LabelCap cap);
+
+// A board number label: digits "0.png".."9.png", left-aligned, character
+// anchor (0, 0.5). Null when the label can't be made.
+TZImageLabelSpriteFormated* makeNumberLabel();
 
 // The width of a digit picture in points (0 when it can't be loaded).
 float pictureWidth(const std::string& picture);

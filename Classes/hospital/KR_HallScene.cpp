@@ -706,6 +706,17 @@ void KR_HallScene::showBonusLayer(eng::Ref*) {
     if (TZ_BonusLayer* bonus = TZ_BonusLayer::create()) running->addChild(bonus, 50);
 }
 
+void KR_HallScene::bonusButtonRefresh() {
+    const int taken = readClamped(keys::kBonusTimes, 0, 0, 10);
+    if (taken > 9) {
+        if (bonusItem_) bonusItem_->removeFromParentAndCleanup(true);
+        bonusItem_ = nullptr;
+        return;
+    }
+    if (bonusItem_) bonusItem_->setEnabled(false);
+    VXUtilities::sendLifeFullNotification(taken == 0 ? 3600 : 86400);
+}
+
 // --- delegate operations ----------------------------------------------------------------------------
 
 void KR_HallScene::upLevelSuccess() {

@@ -50,6 +50,11 @@ public:
     void topbarByGemsClickCallback(eng::Ref* sender);
     void toMore(eng::Ref* sender);
     void showBonusLayer(eng::Ref* sender);
+    // Takes the bonus button away once ten bonuses have been taken; else
+    // puts it back to waiting and reschedules the reminders (an hour ahead
+    // before the first bonus, a day after). Nothing calls it: the button
+    // refreshes itself.
+    void bonusButtonRefresh();
 
     // The level-up price of a level (1..3); 0 from level 4 on.
     static int levelUpCoins(int level);

@@ -24,6 +24,10 @@ bool KR_InstructionStandIn::init(int door) {
     if (!eng::Layer::init()) return false;
     door_ = std::clamp(door, 1, 4);
     const eng::Size win = eng::Director::getInstance()->getWinSize();
+    // One colour per room, so the room reached is seen at a glance.
+    static const eng::Color4B kRoomColours[4] = {
+        {70, 140, 200, 255}, {90, 170, 110, 255}, {200, 120, 70, 255}, {150, 100, 190, 255}};
+    if (auto* background = eng::ColorLayer::create(kRoomColours[door_ - 1])) addChild(background, 0);
     if (auto* title = eng::TextLabel::create("Room " + std::to_string(door_), "Helvetica-Bold", 28)) {
         title->setPosition(eng::Vec2(win.width / 2, win.height * 0.6f));
         addChild(title, 1);

@@ -46,6 +46,14 @@ protected:
         eng::Clock::setFixedTime(kNow);
     }
 
+    static eng::testing::HarnessOptions windowOf(int width, int height, bool egl = false) {
+        eng::testing::HarnessOptions options;
+        options.frameWidth = width;
+        options.frameHeight = height;
+        options.egl = egl;
+        return options;
+    }
+
     // Re-creates the engine with other options (EGL, window size), keeping
     // the art set-up.
     void restart(eng::testing::HarnessOptions options) {

@@ -123,6 +123,12 @@ std::string describeScene(eng::Scene* scene) {
         if (fade->getInScene()) return describeScene(fade->getInScene());
     }
     if (typeid(*scene) == typeid(eng::Scene)) {
+        // The screen's own layer is the one that takes the back key; a
+        // background picture beneath it does not.
+        for (eng::Node* child : scene->getChildren()) {
+            auto* layer = dynamic_cast<eng::Layer*>(child);
+            if (layer && layer->isKeypadEnabled()) return demangle(typeid(*layer).name());
+        }
         if (!scene->getChildren().empty() && scene->getChildren().front())
             return demangle(typeid(*scene->getChildren().front()).name());
         return "Scene";

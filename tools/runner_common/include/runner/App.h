@@ -34,7 +34,9 @@ std::unique_ptr<eng::Application> createApplication(bool demo);
 void installDesktopHost();
 
 // "HallScene" for a scene class of its own; for a plain eng::Scene the class
-// of its first child ("DemoLayer"); a cross-fade names its incoming scene.
+// of its first child layer that takes the back key (the screen's own layer,
+// not the background beneath it), else of its first child ("DemoLayer"); a
+// cross-fade names its incoming scene.
 std::string describeScene(eng::Scene* scene);
 
 }  // namespace runner
