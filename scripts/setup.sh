@@ -8,7 +8,7 @@ packages=(
   libpng-dev libjpeg-dev libfreetype-dev libpugixml-dev libsqlite3-dev
   libsdl2-dev libsdl2-mixer-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core fonts-dejavu-extra
+  fonts-dejavu-core fonts-dejavu-extra fonts-liberation2
   default-jdk-headless xvfb xauth
   fonts-noto-cjk
 )

@@ -134,8 +134,10 @@ FontRegistry::~FontRegistry() {
 
 std::string FontRegistry::fileForName(const std::string& fontName) {
     static const std::map<std::string, std::string> table = {
-        {"Helvetica-Bold", "DejaVuSans-Bold.ttf"},     {"Arial", "DejaVuSans.ttf"},
-        {"ArialMT", "DejaVuSans.ttf"},                 {"Aria", "DejaVuSans.ttf"},
+        // Liberation Sans has Helvetica's and Arial's letter widths, so text
+        // fits the boxes the screens size for those faces.
+        {"Helvetica-Bold", "LiberationSans-Bold.ttf"}, {"Arial", "LiberationSans-Regular.ttf"},
+        {"ArialMT", "LiberationSans-Regular.ttf"},     {"Aria", "LiberationSans-Regular.ttf"},
         {"Georgia-Bold", "DejaVuSerif-Bold.ttf"},      {"MarkerFelt-Thin", "DejaVuSansCondensed.ttf"},
         {"ChalkboardSE-Bold", "DejaVuSans-Bold.ttf"},
     };
@@ -157,10 +159,12 @@ std::string FontRegistry::pathForFile(const std::string& fileName) {
     }
     const std::string asGiven = files.fullPathForFilename(fileName);
     if ((absolute || asGiven != fileName) && regularFileExists(asGiven)) return asGiven;
-    // A name with folders ("fonts/x.ttf") may also be a system DejaVu file.
+    // A name with folders ("fonts/x.ttf") may also be a system font file.
     const std::string base = fileName.substr(fileName.find_last_of('/') + 1);
-    const std::string system = std::string(kSystemFontDir) + base;
-    if (regularFileExists(system)) return system;
+    for (const char* folder : kSystemFontDirs) {
+        const std::string system = std::string(folder) + base;
+        if (regularFileExists(system)) return system;
+    }
     if (loggedFiles_.insert(fileName).second) reportMissingResource("font " + fileName);
     return "";
 }

@@ -49,6 +49,9 @@ public:
 
     static constexpr const char* kDefaultFontFile = "DejaVuSans.ttf";
     static constexpr const char* kSystemFontDir = "/usr/share/fonts/truetype/dejavu/";
+    // System folders searched, in order, for a font file missing from the
+    // resources.
+    static constexpr const char* kSystemFontDirs[] = {kSystemFontDir, "/usr/share/fonts/truetype/liberation2/"};
 
     ~FontRegistry();
 

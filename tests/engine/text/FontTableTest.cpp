@@ -20,10 +20,10 @@ struct FontCase {
 };
 
 const FontCase kFontCases[] = {
-    {"helvetica bold", "Helvetica-Bold", "DejaVuSans-Bold.ttf"},
-    {"arial", "Arial", "DejaVuSans.ttf"},
-    {"arial mt", "ArialMT", "DejaVuSans.ttf"},
-    {"aria typo", "Aria", "DejaVuSans.ttf"},
+    {"helvetica bold", "Helvetica-Bold", "LiberationSans-Bold.ttf"},
+    {"arial", "Arial", "LiberationSans-Regular.ttf"},
+    {"arial mt", "ArialMT", "LiberationSans-Regular.ttf"},
+    {"aria typo", "Aria", "LiberationSans-Regular.ttf"},
     {"georgia bold", "Georgia-Bold", "DejaVuSerif-Bold.ttf"},
     {"marker felt", "MarkerFelt-Thin", "DejaVuSansCondensed.ttf"},
     {"chalkboard", "ChalkboardSE-Bold", "DejaVuSans-Bold.ttf"},
@@ -38,7 +38,7 @@ TEST_P(FontTable, NameMapsToFileThatIsFound) {
     FontRegistry& fonts = FontRegistry::getInstance();
     EXPECT_EQ(fonts.fileForName(GetParam().name), GetParam().file);
     const std::string path = fonts.pathForFile(GetParam().file);
-    EXPECT_FALSE(path.empty()) << "fonts-dejavu provides every file of the table";
+    EXPECT_FALSE(path.empty()) << "fonts-dejavu and fonts-liberation2 provide every file of the table";
     EXPECT_NE(fonts.faceForName(GetParam().name), nullptr);
 }
 
@@ -66,7 +66,7 @@ TEST_F(LabelTest, MissingFontFileFallsBackToTheDefaultLoggedOnce) {
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(harness->log().count("Missing-Face.ttf"), 1);
-    EXPECT_EQ(a->getContentSize(), TextLabel::create("Hello", "Arial", 20)->getContentSize());
+    EXPECT_EQ(a->getContentSize(), TextLabel::create("Hello", "DejaVuSans.ttf", 20)->getContentSize());
 }
 
 TEST_F(LabelTest, ResourceFontsComeBeforeTheSystemCopy) {
@@ -84,8 +84,8 @@ TEST_F(LabelTest, ResourceFontsComeBeforeTheSystemCopy) {
     // A file that is not among the resources still comes from the system.
     EXPECT_EQ(fonts.pathForFile("DejaVuSerif.ttf"), std::string(FontRegistry::kSystemFontDir) + "DejaVuSerif.ttf");
     // The label really uses the resource copy (monospace: "iii" is as wide as "MMM").
-    TextLabel* narrow = TextLabel::create("iii", "Arial", 20);
-    TextLabel* wide = TextLabel::create("MMM", "Arial", 20);
+    TextLabel* narrow = TextLabel::create("iii", "DejaVuSans.ttf", 20);
+    TextLabel* wide = TextLabel::create("MMM", "DejaVuSans.ttf", 20);
     EXPECT_EQ(narrow->getContentSize().width, wide->getContentSize().width);
 }
 

@@ -185,7 +185,9 @@ TEST_F(Loaders, ShippedDataKeepsItsRules) {
         EXPECT_TRUE(keys.insert(r->getMakeKeyName()).second) << r->getMakeKeyName();
         const int cost = VXUtilities::getToolsNeedCoinsByLevelIndex(room);
         EXPECT_LT(cost, rewards[room] / 2) << "room " << room + 1;
-        if (room == 0) EXPECT_LE(cost, 200);
+        if (room == 0) {
+            EXPECT_LE(cost, 200);
+        }
     }
     for (const char* other : {"My_Coins", "My_Gems", "My_Level", "My_Door", "Tip_Level_1", "KEY_WIN_COINS",
                               "APP_LAUNCH_COUNT", "App_first_launch", "LEVEL_1_PASSED", "LEVEL_2_PASSED",

@@ -336,10 +336,16 @@ TEST_F(GeneratedResources, SoundsAreShortPcmWaves) {
 }
 
 TEST_F(GeneratedResources, FontTableFilesAreCopiedUnchanged) {
+    const std::string dejavu = std::string(ART_FONT_DIR).substr(0, std::string(ART_FONT_DIR).find(':'));
     for (const char* font : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSerif-Bold.ttf", "DejaVuSansCondensed.ttf"}) {
         const std::string copy = readText(resourcesDir() + "fonts/" + font);
         ASSERT_FALSE(copy.empty()) << font;
-        EXPECT_EQ(copy, readText(std::string(ART_FONT_DIR) + "/" + font)) << font;
+        EXPECT_EQ(copy, readText(dejavu + "/" + font)) << font;
+    }
+    for (const char* font : {"LiberationSans-Bold.ttf", "LiberationSans-Regular.ttf"}) {
+        const std::string copy = readText(resourcesDir() + "fonts/" + font);
+        ASSERT_FALSE(copy.empty()) << font;
+        EXPECT_EQ(copy, readText(std::string(ART_LIBERATION_DIR) + "/" + font)) << font;
     }
 }
 

@@ -16,6 +16,25 @@ namespace fs = std::filesystem;
 namespace artgen {
 namespace {
 
+// The first folder of the ':'-separated font folder list that holds the
+// file; the first folder when none does (the caller reports it).
+fs::path fontFile(const std::string& fontDirs, const std::string& file) {
+    fs::path first;
+    size_t start = 0;
+    while (start <= fontDirs.size()) {
+        size_t end = fontDirs.find(':', start);
+        if (end == std::string::npos) end = fontDirs.size();
+        if (end > start) {
+            const fs::path candidate = fs::path(fontDirs.substr(start, end - start)) / file;
+            if (first.empty()) first = candidate;
+            std::error_code ec;
+            if (fs::is_regular_file(candidate, ec)) return candidate;
+        }
+        start = end + 1;
+    }
+    return first.empty() ? fs::path(file) : first;
+}
+
 constexpr int kGutter = 2;
 constexpr int kMaxTexture = 4096;
 constexpr int kSampleRate = 22050;
@@ -346,7 +365,7 @@ Report generate(const Options& options) {
     }
 
     std::string error;
-    std::unique_ptr<TextRenderer> text = TextRenderer::open((fs::path(options.fontDir) / "DejaVuSans-Bold.ttf").string(), error);
+    std::unique_ptr<TextRenderer> text = TextRenderer::open(fontFile(options.fontDir, "DejaVuSans-Bold.ttf").string(), error);
     if (!text) {
         report.errors.push_back("captions: " + error);
         return report;
@@ -412,7 +431,7 @@ Report generate(const Options& options) {
     // Bitmap fonts: printable ASCII rendered white into one page.
     for (const BitmapFontEntry& b : m.bitmapFonts) {
         std::string why;
-        std::unique_ptr<TextRenderer> face = TextRenderer::open((fs::path(options.fontDir) / b.ttf).string(), why);
+        std::unique_ptr<TextRenderer> face = TextRenderer::open(fontFile(options.fontDir, b.ttf).string(), why);
         if (!face) {
             report.errors.push_back(formatIssue(options.manifestPath, Issue{b.line, why}));
             continue;
@@ -468,7 +487,7 @@ Report generate(const Options& options) {
     // Fonts, copied unchanged.
     for (const FontEntry& f : m.fonts) {
         std::vector<uint8_t> bytes;
-        if (!readFile(fs::path(options.fontDir) / f.file, bytes) || bytes.empty()) {
+        if (!readFile(fontFile(options.fontDir, f.file), bytes) || bytes.empty()) {
             report.errors.push_back(formatIssue(options.manifestPath, Issue{f.line, "font '" + f.file + "' not found in " +
                                                 options.fontDir}));
             continue;

@@ -13,7 +13,7 @@ namespace artgen {
 struct Options {
     std::string manifestPath;  // resources/manifest.txt
     std::string dataDir;       // resources/data (may be missing: nothing to copy)
-    std::string fontDir;       // where the DejaVu faces are
+    std::string fontDir;       // where the font faces are (folders separated by ':')
     std::string outDir;        // the Resources folder to fill
     bool strict = false;       // warnings (data files not yet authored) become errors
 };
