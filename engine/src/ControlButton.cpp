@@ -146,7 +146,10 @@ Vec2 Control::getTouchLocation(const Touch* touch) const {
 }
 
 bool Control::isTouchInside(const Touch* touch) const {
-    return touch && boundingBox().containsPoint(getTouchLocation(touch));
+    if (!touch) return false;
+    // Under a parent squashed to nothing the control is not drawn anywhere.
+    if (parent_ && parent_->nodeToWorldTransform().determinant() == 0) return false;
+    return boundingBox().containsPoint(getTouchLocation(touch));
 }
 
 bool Control::canClaimTouch() const { return enabled_ && running_ && isVisibleInTree(); }

@@ -114,7 +114,7 @@ float Director::getFrameScale() const {
 void Director::stopAnimation() { animating_ = false; }
 
 void Director::startAnimation() {
-    if (!animating_) nextDtZero_ = true;
+    if (!animating_) nextDtZero_ = steppedDtZero_ = true;
     animating_ = true;
 }
 
@@ -287,10 +287,10 @@ void Director::runOnFrameLoop(std::function<void()> task) {
 }
 
 void Director::stepFrame(double dt) {
-    if (nextDtZero_) {
-        dt = 0;
-        nextDtZero_ = false;
-    }
+    // The harness clock is fixed: every stepped frame lasts dt, the first
+    // one included. Only a restart after stopAnimation gives a frame of 0.
+    if (steppedDtZero_) dt = 0;
+    nextDtZero_ = steppedDtZero_ = false;
     frame(dt);
 }
 
@@ -308,7 +308,7 @@ void Director::mainLoop(double measuredDt) {
     double dt = measuredDt;
     if (nextDtZero_) {
         dt = 0;
-        nextDtZero_ = false;
+        nextDtZero_ = steppedDtZero_ = false;
     } else if (dt > 0.25) {
         dt = animationInterval_;
     } else if (dt < 0) {

@@ -53,6 +53,9 @@ void Menu::setHandlerPriority(int priority) {
 
 MenuItem* Menu::itemForTouch(const Touch* touch) const {
     if (!touch) return nullptr;
+    // A menu squashed to nothing (scale 0 on the way in) shows no item to hit;
+    // its node space cannot be reached from a touch.
+    if (nodeToWorldTransform().determinant() == 0) return nullptr;
     Vec2 p = convertTouchToNodeSpace(touch);
     for (Node* child : children_) {
         auto* item = dynamic_cast<MenuItem*>(child);

@@ -77,6 +77,12 @@ void Node::addChild(Node* child, int z, int tag) {
         ENG_ERROR("addChild: child already has a parent; ignored");
         return;
     }
+    for (const Node* ancestor = parent_; ancestor; ancestor = ancestor->parent_) {
+        if (ancestor == child) {
+            ENG_ERROR("addChild: the child is an ancestor of its new parent (a loop); ignored");
+            return;
+        }
+    }
     child->retain();
     child->z_ = z;
     child->tag_ = tag;
@@ -112,7 +118,10 @@ void Node::removeFromParentAndCleanup(bool cleanup) {
 }
 
 void Node::detachChild(Node* child, size_t, bool doCleanup) {
-    // Exit first, then clean up, and drop the parent's reference last.
+    // Exit first, then clean up, and drop the parent's reference last. The
+    // exit step may take the child out itself (and drop the last reference):
+    // hold it until this removal is done.
+    RefPtr<Node> hold(child);
     if (running_ && child->running_) {
         child->onExitTransitionDidStart();
         child->onExit();

@@ -31,12 +31,16 @@ AutoreleasePool& AutoreleasePool::instance() {
 }
 
 void AutoreleasePool::add(Ref* object) {
+    // Only the frame loop may hand objects to the pool; a worker must retain
+    // and release instead.
+    assert(onOwnerThread() && "autorelease off the frame loop");
     if (object) objects_.push_back(object);
 }
 
 void AutoreleasePool::drain() {
     // Releasing can autorelease more objects (destructors rarely do); those
     // wait for the next drain.
+    assert(onOwnerThread() && "autorelease pool drained off the frame loop");
     std::vector<Ref*> batch;
     batch.swap(objects_);
     draining_ = true;

@@ -154,7 +154,8 @@ private:
     Size winSize_{320, 480};
     double animationInterval_ = 1.0 / 60;
     bool animating_ = true;
-    bool nextDtZero_ = true;
+    bool nextDtZero_ = true;      // play: the first measured frame, and the one after startAnimation
+    bool steppedDtZero_ = false;  // harness: only the frame after startAnimation
     Color4F clearColor_{0, 0, 0, 1};
 
     std::vector<Scene*> stack_;  // retained

@@ -4,6 +4,7 @@
 // frame-loop only.
 #include <atomic>
 #include <new>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -35,8 +36,12 @@ public:
     size_t size() const { return objects_.size(); }
 
 private:
+    AutoreleasePool() = default;
+    bool onOwnerThread() const { return std::this_thread::get_id() == owner_; }
+
     std::vector<Ref*> objects_;
     bool draining_ = false;
+    std::thread::id owner_ = std::this_thread::get_id();  // the frame loop
 };
 
 // The builder pattern: allocate, run init(args), delete and answer nullptr

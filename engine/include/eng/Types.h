@@ -104,7 +104,9 @@ struct AffineTransform {
         return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d, b * o.c + d * o.d, a * o.tx + c * o.ty + tx,
                 b * o.tx + d * o.ty + ty};
     }
-    AffineTransform inverse() const;
+    AffineTransform inverse() const;  // identity when there is none (a node at scale 0)
+    // Zero when the transform squashes the plane (scale 0 on some axis).
+    double determinant() const { return static_cast<double>(a) * d - static_cast<double>(b) * c; }
     bool isIdentity() const { return a == 1 && b == 0 && c == 0 && d == 1 && tx == 0 && ty == 0; }
 };
 

@@ -178,6 +178,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {255, 275}, true},
         ClaimCase{"scaled down, hit inside the unscaled box only", [](ControlButton* b, Node*) { b->setScale(0.5f); },
                   {200, 240}, false},
+        // Nothing is drawn under a parent squashed to nothing; its node space
+        // cannot be reached from a touch.
+        ClaimCase{"parent scaled to zero", [](ControlButton*, Node* p) { p->setScale(0); }, {160, 240}, false},
         ClaimCase{"parent scaled, hit in the drawn box",
                   [](ControlButton*, Node* p) { p->setScale(0.5f); }, {80, 120}, true},
         ClaimCase{"turned a quarter, hit in the turned box", [](ControlButton* b, Node*) { b->setRotation(90); },

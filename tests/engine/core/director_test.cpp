@@ -3,6 +3,7 @@
 #include <thread>
 #include <vector>
 
+#include "eng/Actions.h"
 #include "eng/Director.h"
 #include "eng/Scheduler.h"
 #include "eng/Transition.h"
@@ -98,6 +99,12 @@ const StackScript kScripts[] = {
      {"exit P", "cleanup P", "free P", "cleanup G", "free G", "enter H", "entered H"}, "H", 1},
     {"push and pop in one frame", {"run A"}, {"push B", "pop"}, {"cleanup B", "free B"}, "A", 1},
     {"pop the last scene ends", {"run A"}, {"pop"}, {"exit A", "cleanup A", "free A"}, "", 0},
+    // A scene replaced before it ran is cleaned up without enter or exit;
+    // made in this frame, it is freed with the frame's pool.
+    {"two replaces in one frame", {"run A"}, {"replace B", "replace C"},
+     {"exit A", "cleanup A", "free A", "cleanup B", "enter C", "entered C", "free B"}, "C", 1},
+    {"push then replace in one frame", {"run A"}, {"push B", "replace C"},
+     {"exit A", "cleanup B", "enter C", "entered C", "free B"}, "C", 2},
 };
 
 TEST_F(DirectorTest, SceneStackScripts) {
@@ -127,6 +134,77 @@ TEST_F(DirectorTest, SceneStackScripts) {
         EXPECT_EQ(director->getSceneCount(), script.depth);
         g_journal.clear();
     }
+}
+
+// Every step of one frame, in the order the frame runs them: run-on-frame
+// tasks, queued input, the tick (actions, updates, timers), the scene switch,
+// the draw (running scene, then the notification node) and the pool.
+TEST_F(DirectorTest, OneFrameRunsItsStepsInOrder) {
+    std::vector<std::string> steps;
+    struct Step : Layer {
+        std::vector<std::string>* steps = nullptr;
+        std::string name;
+        static Step* make(std::vector<std::string>* steps, const std::string& name) {
+            auto* s = new Step();
+            s->init();
+            s->steps = steps;
+            s->name = name;
+            s->autorelease();
+            return s;
+        }
+        ~Step() override { steps->push_back("free " + name); }
+        bool onTouchBegan(Touch*) override {
+            steps->push_back("touch");
+            return true;
+        }
+        void update(float) override { steps->push_back("update"); }
+        void fire(float) {
+            steps->push_back("timer");
+            Director::getInstance()->replaceScene(next);
+            steps->push_back(Director::getInstance()->getRunningScene() == getParent() ? "old scene still runs"
+                                                                                       : "switched too early");
+        }
+        void onEnter() override {
+            steps->push_back("enter " + name);
+            Layer::onEnter();
+        }
+        void onExit() override {
+            steps->push_back("exit " + name);
+            Layer::onExit();
+        }
+        void draw(Renderer&, const AffineTransform&) override { steps->push_back("draw " + name); }
+        Scene* next = nullptr;
+    };
+
+    Scene* first = Scene::create();
+    Step* a = Step::make(&steps, "A");
+    a->setTouchMode(TouchMode::Targeted);
+    a->setTouchEnabled(true);
+    first->addChild(a);
+    director->runWithScene(first);
+    director->stepFrame();
+
+    Scene* second = Scene::create();
+    second->addChild(Step::make(&steps, "B"));
+    a->next = second;
+    Step* overlay = Step::make(&steps, "notification");
+    director->setNotificationNode(overlay);
+    a->runAction(CallFunc::create([&] { steps.push_back("action"); }));
+    a->scheduleUpdate();
+    a->scheduleOnce(ENG_SCHEDULE(Step::fire), 0);
+    director->runOnFrameLoop([&] {
+        steps.push_back("task");
+        Step::make(&steps, "pooled");  // unowned: goes with this frame's pool
+    });
+    director->touchDown(0, Vec2(10, 10));
+    steps.clear();
+    director->stepFrame();
+    EXPECT_EQ(steps, (std::vector<std::string>{"task", "touch", "action", "update", "timer", "old scene still runs",
+                                               "exit A", "free A", "enter B", "draw B", "draw notification",
+                                               "free pooled"}));
+    director->setNotificationNode(nullptr);
+    Director::destroyInstance();  // the nodes write to `steps` when they go
+    director = Director::getInstance();
 }
 
 TEST_F(DirectorTest, TimerOnCoveredSceneWaitsForThePop) {
@@ -238,6 +316,31 @@ TEST_F(DirectorTest, StoppedAnimationTicksNothingAndResumesWithZeroDt) {
     EXPECT_EQ(a->ticks, 0);
     director->mainLoop(1.0);  // a stall: clamped to the frame interval
     EXPECT_NEAR(director->getLastDeltaTime(), 1.0 / 60, 1e-9);
+}
+
+// The harness clock is fixed from the very first frame: a timer on a plain
+// object (not a node, so not waiting for a scene) counts the first stepped
+// frame in full. In play the first measured frame has no previous one and
+// lasts 0.
+TEST_F(DirectorTest, SteppedFramesLastTheirDtFromTheFirstOne) {
+    struct Counter : Ref {
+        std::vector<float> firings;
+        void fire(float dt) { firings.push_back(dt); }
+    };
+    auto* counter = new Counter();
+    director->getScheduler()->schedule(counter, ENG_SCHEDULE(Counter::fire), 0.25f, false);
+    director->stepFrame(0.25);
+    EXPECT_EQ(director->getLastDeltaTime(), 0.25);
+    EXPECT_EQ(counter->firings, std::vector<float>{0.25f});
+    director->getScheduler()->unscheduleAllForTarget(counter);
+    counter->release();
+
+    Director::destroyInstance();
+    director = Director::getInstance();
+    director->mainLoop(0.1);
+    EXPECT_EQ(director->getLastDeltaTime(), 0) << "the first measured frame";
+    director->mainLoop(0.1);
+    EXPECT_NEAR(director->getLastDeltaTime(), 0.1, 1e-12);
 }
 
 TEST_F(DirectorTest, BackgroundCancelsActiveTouches) {

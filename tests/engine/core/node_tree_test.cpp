@@ -131,6 +131,19 @@ TEST_F(NodeTreeTest, BadChildrenAreLoggedAndIgnored) {
     EXPECT_EQ(b->getChildrenCount(), 0u);
     a->removeChildByTag(99);
     EXPECT_GE(log.lines().size(), 3u);
+
+    // The root of a tree added under one of its own descendants would make a
+    // loop: refused like any other bad child.
+    Node* grandchild = Node::create();
+    c->addChild(grandchild);
+    log.clear();
+    grandchild->addChild(a);
+    c->addChild(c);
+    EXPECT_EQ(a->getParent(), nullptr);
+    EXPECT_EQ(grandchild->getChildrenCount(), 0u);
+    EXPECT_EQ(c->getChildrenCount(), 1u);
+    EXPECT_EQ(log.lines().size(), 2u);
+    EXPECT_EQ(grandchild->convertToWorldSpace(Vec2(1, 2)), Vec2(1, 2));
 }
 
 // Records the life-cycle steps and touch registrations of a small tree.
@@ -193,6 +206,40 @@ TEST_F(NodeTreeTest, EnterExitAndRegistrationOrder) {
     EXPECT_FALSE(d->isRegistered(parent));
     EXPECT_FALSE(d->isRegistered(child));
     parent->release();
+}
+
+// A child whose own exit step takes it out of its parent (and so drops the
+// parent's only reference) survives the rest of the removal that started it:
+// the clean-up still runs on it, and it goes once the removal is done.
+TEST_F(NodeTreeTest, ChildThatLeavesItsParentInItsExitStepIsRemovedSafely) {
+    struct LeavingChild : Node {
+        std::vector<std::string>* events = nullptr;
+        ~LeavingChild() override { events->push_back("free"); }
+        void onExit() override {
+            Node::onExit();
+            events->push_back("exit");
+            if (getParent()) removeFromParentAndCleanup(false);
+        }
+        void cleanup() override {
+            events->push_back("cleanup");
+            Node::cleanup();
+        }
+    };
+    for (bool withCleanup : {true, false}) {
+        SCOPED_TRACE(withCleanup ? "with clean-up" : "without clean-up");
+        Director::destroyInstance();
+        director = Director::getInstance();
+        Scene* scene = runEmptyScene();
+        std::vector<std::string> events;
+        auto* child = new LeavingChild();
+        child->events = &events;
+        scene->addChild(child);
+        child->release();  // the parent holds the only reference
+        scene->removeChild(child, withCleanup);
+        EXPECT_EQ(scene->getChildrenCount(), 0u);
+        EXPECT_EQ(events, withCleanup ? (std::vector<std::string>{"exit", "cleanup", "free"})
+                                      : (std::vector<std::string>{"exit", "free"}));
+    }
 }
 
 TEST_F(NodeTreeTest, TouchEnabledOffStageRegistersOnEnter) {

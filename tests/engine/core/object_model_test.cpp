@@ -31,6 +31,23 @@ TEST_F(ObjectModelTest, PoolFreesUnownedObjectAtEndOfFrame) {
     EXPECT_EQ(Tracked::alive, 0);
 }
 
+// The pool belongs to the frame loop; a worker that autoreleases would race
+// with the drain. Debug builds stop at once.
+TEST_F(ObjectModelTest, AutoreleaseOffTheFrameLoopIsCaught) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "the check is an assertion";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            AutoreleasePool::instance();  // the frame loop owns the pool
+            std::thread worker([] { createAutoreleased<Tracked>(); });
+            worker.join();
+        },
+        "autorelease off the frame loop");
+#endif
+}
+
 TEST_F(ObjectModelTest, FailedInitAnswersNull) {
     struct Failing : Ref {
         bool init(int x) { return x > 0; }

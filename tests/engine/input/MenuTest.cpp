@@ -412,6 +412,15 @@ TEST_F(MenuTest, HitTestUsesTheMenusNodeSpace) {
     EXPECT_EQ(only(journal, "item fired").size(), 2u) << "menu point (15, 0)";
     director->tap(Vec2(190 + 12.5f, 380));
     EXPECT_EQ(only(journal, "item fired").size(), 2u) << "menu point (25, 0) is beside the item";
+
+    // Squashed to nothing (a menu popping in from scale 0) it shows no item,
+    // wherever the tap lands: not at its old places, not at the raw world
+    // point that equals the item's menu point.
+    holder->setPosition(Vec2(0, 0));
+    menu->setPosition(Vec2(0, 0));
+    menu->setScale(0);
+    for (Vec2 at : {Vec2(10, 10), Vec2(160, 240), Vec2(125, 260), Vec2(197.5f, 380)}) director->tap(at);
+    EXPECT_EQ(only(journal, "item fired").size(), 2u);
 }
 
 // --- moves across the arbitration priorities ---------------------------------------------------

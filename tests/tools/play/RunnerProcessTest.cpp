@@ -80,6 +80,25 @@ TEST_F(RunnerProcessTest, HeadlessRunnerPlaysAScriptAndWritesItsScreenshots) {
     expectNotBlank(dir + "final.png", 320, 480);
 }
 
+TEST_F(RunnerProcessTest, WalkthroughGoesFromTheTitleThroughTheHallIntoARoom) {
+    // Twice on one store: the first launch and a later one (the store keeps
+    // the launch count and the coins between the runs).
+    for (int launch = 1; launch <= 2; ++launch) {
+        const std::string shots = dir + "walk" + std::to_string(launch) + "/";
+        ProcessRun r = runCommand(env() + quote(HOSPITAL_RUNNER_EXE) + " --script " + quote(HOSPITAL_WALKTHROUGH) +
+                                  " --shots-dir " + quote(shots) + " --out " + quote(dir + "final.png"));
+        if (r.output.find("no EGL context") != std::string::npos) GTEST_SKIP() << "no EGL here: " << r.output;
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_NE(r.output.find("scenes passed: KR_StartScene -> KR_HallScene -> KR_InstructionStandIn"),
+                  std::string::npos)
+            << "launch " << launch << ": " << r.output;
+        expectNotBlank(shots + "start.png", 640, 960);
+        expectNotBlank(shots + "hall.png", 640, 960);
+        // The room's stand-in page is one colour with two captions.
+        EXPECT_TRUE(exists("walk" + std::to_string(launch) + "/room.png"));
+    }
+}
+
 TEST_F(RunnerProcessTest, HeadlessRunnerStopsWhenTheGameEnds) {
     // The demo's back key asks the host for the exit confirmation; the
     // desktop host answers by quitting.
