@@ -1,5 +1,7 @@
 #include "hospital/GameSharedService.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 
 #include "eng/Director.h"
@@ -77,7 +79,10 @@ void GameSharedService::giveOneOffReward() {
     rewardPending_ = false;
     constexpr int kReward = 50;
     eng::Settings& s = eng::Settings::getInstance();
-    s.setInteger(keys::kCoins, s.getInteger(keys::kCoins, 0) + kReward);
+    // A damaged count (below zero, or near the top of the range) must not
+    // wrap around.
+    const int coins = std::clamp(s.getInteger(keys::kCoins, 0), 0, INT_MAX - kReward);
+    s.setInteger(keys::kCoins, coins + kReward);
     s.flush();
     char text[64];
     std::snprintf(text, sizeof text, "You've got %d coins!", kReward);

@@ -1,5 +1,6 @@
 #include "shell/AppDelegate.h"
 
+#include <climits>
 #include <memory>
 
 #include "eng/Clock.h"
@@ -71,7 +72,10 @@ bool AppDelegate::applicationDidFinishLaunching() {
     shared->setToolCatalogue(KR_ToolInfoClass::getMaterialsArry());
     shared->setLevelToolTable(KR_LevelNeedToolsClass::getLevelToolsArry());
 
-    settings.setInteger(keys::kLaunchCount, settings.getInteger(keys::kLaunchCount, 0) + 1);
+    // A damaged count restarts from 0 rather than wrapping around.
+    int launches = settings.getInteger(keys::kLaunchCount, 0);
+    if (launches < 0 || launches == INT_MAX) launches = 0;
+    settings.setInteger(keys::kLaunchCount, launches + 1);
     settings.flush();
 
     shared->firstStartScene = true;

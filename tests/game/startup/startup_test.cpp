@@ -180,4 +180,31 @@ INSTANTIATE_TEST_SUITE_P(Screens, DesignResolution,
                                            Screen{"w768x1024", 768, 1024, 426.667f}),
                          [](const ::testing::TestParamInfo<Screen>& i) { return std::string(i.param.name); });
 
+struct RewardCase {
+    const char* name;
+    const char* storedCoins;
+    int expectedCoins;
+};
+
+class OneOffReward : public gametest::GameTest, public ::testing::WithParamInterface<RewardCase> {};
+
+TEST_P(OneOffReward, PaysFiftyOnceWithoutWrappingADamagedCount) {
+    eng::Settings::getInstance().setString("My_Coins", GetParam().storedCoins);
+    GameSharedService* game = GameSharedService::getGameInstance();
+    game->giveOneOffReward();
+    EXPECT_EQ(eng::MessageBoxRecorder::count(), 0u) << "nothing was scheduled";
+    game->scheduleOneOffReward();
+    game->giveOneOffReward();
+    game->giveOneOffReward();
+    EXPECT_EQ(eng::Settings::getInstance().getInteger("My_Coins", -1), GetParam().expectedCoins);
+    ASSERT_EQ(eng::MessageBoxRecorder::count(), 1u);
+    EXPECT_EQ(eng::MessageBoxRecorder::calls()[0].text, "You've got 50 coins!");
+}
+
+INSTANTIATE_TEST_SUITE_P(Stored, OneOffReward,
+                         ::testing::Values(RewardCase{"plain", "120", 170}, RewardCase{"negative", "-7", 50},
+                                           RewardCase{"at_the_top", "2147483647", 2147483647},
+                                           RewardCase{"damaged", "abc", 50}),
+                         [](const ::testing::TestParamInfo<RewardCase>& i) { return std::string(i.param.name); });
+
 }  // namespace
