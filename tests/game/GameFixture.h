@@ -12,6 +12,7 @@
 
 #include "eng/FileUtils.h"
 #include "eng/Image.h"
+#include "eng/Node.h"
 #include "eng/TextureCache.h"
 #include "eng/testing/Harness.h"
 #include "hospital/GameSharedService.h"
@@ -81,6 +82,33 @@ protected:
     std::unique_ptr<eng::testing::Harness> harness_;
     std::string resources_;
     host::RecordingHost* host_ = nullptr;
+};
+
+// A full-screen layer at the bottom of a scene that claims and counts the
+// touches that reach it (at priority 0, beneath every menu and dialog).
+class Beneath : public eng::Layer {
+public:
+    static Beneath* create() { return eng::createAutoreleased<Beneath>(); }
+    bool init() override {
+        if (!eng::Layer::init()) return false;
+        setTouchMode(eng::TouchMode::Targeted);
+        setTouchPriority(0);
+        setTouchEnabled(true);
+        return true;
+    }
+    bool onTouchBegan(eng::Touch*) override {
+        ++began;
+        return true;
+    }
+    int began = 0;
+};
+
+// Target of menu callbacks; counts them.
+class Receiver : public eng::Layer {
+public:
+    static Receiver* create() { return eng::createAutoreleased<Receiver>(); }
+    void pressed(eng::Ref*) { ++presses; }
+    int presses = 0;
 };
 
 }  // namespace gametest

@@ -19,31 +19,8 @@ namespace bonustest {
 
 constexpr double kNow = 1700000000.0;  // a fixed "now" for the wall clock
 
-// A full-screen layer at the bottom of the scene that counts the touches it gets.
-class Beneath : public eng::Layer {
-public:
-    static Beneath* create() { return eng::createAutoreleased<Beneath>(); }
-    bool init() override {
-        if (!eng::Layer::init()) return false;
-        setTouchMode(eng::TouchMode::Targeted);
-        setTouchPriority(0);
-        setTouchEnabled(true);
-        return true;
-    }
-    bool onTouchBegan(eng::Touch*) override {
-        ++began;
-        return true;
-    }
-    int began = 0;
-};
-
-// Target of menu callbacks; counts them.
-class Receiver : public eng::Layer {
-public:
-    static Receiver* create() { return eng::createAutoreleased<Receiver>(); }
-    void pressed(eng::Ref*) { ++presses; }
-    int presses = 0;
-};
+using gametest::Beneath;
+using gametest::Receiver;
 
 // Counts posts of one notification.
 class NoteCounter : public eng::Ref {

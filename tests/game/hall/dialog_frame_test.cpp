@@ -18,23 +18,12 @@ namespace {
 
 using hospitaldialog::LabelCap;
 
-// A full-screen handler beneath the dialog that counts the touches it gets.
-class Beneath : public eng::Layer {
+// A full-screen handler beneath the dialog that counts the touches it gets,
+// and the presses of a button of its own.
+class Beneath : public gametest::Beneath {
 public:
     static Beneath* create() { return eng::createAutoreleased<Beneath>(); }
-    bool init() override {
-        if (!eng::Layer::init()) return false;
-        setTouchMode(eng::TouchMode::Targeted);
-        setTouchPriority(0);
-        setTouchEnabled(true);
-        return true;
-    }
-    bool onTouchBegan(eng::Touch*) override {
-        ++began;
-        return true;
-    }
     void buttonPressed(eng::Ref*) { ++buttonPresses; }
-    int began = 0;
     int buttonPresses = 0;
 };
 

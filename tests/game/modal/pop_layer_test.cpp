@@ -11,23 +11,7 @@ namespace {
 
 using Modal = gametest::GameTest;
 
-// A full-screen layer beneath the dialog that counts the touches it gets.
-class Beneath : public eng::Layer {
-public:
-    static Beneath* create() { return eng::createAutoreleased<Beneath>(); }
-    bool init() override {
-        if (!eng::Layer::init()) return false;
-        setTouchMode(eng::TouchMode::Targeted);
-        setTouchPriority(0);
-        setTouchEnabled(true);
-        return true;
-    }
-    bool onTouchBegan(eng::Touch*) override {
-        ++began;
-        return true;
-    }
-    int began = 0;
-};
+using gametest::Beneath;
 
 class Dialog : public eng::Layer {
 public:
