@@ -29,6 +29,7 @@ TEST(GameJni, NeedsAJdk) { GTEST_SKIP() << GAME_JNI_TEST_SKIP; }
 #include "host/JniBackend.h"
 #include "shell/QNJni.h"
 #include "shell/QNServices.h"
+#include "support/TestJvm.h"
 
 // The JVM relies on SIGSEGV for its own null checks and safepoints; the
 // sanitizer must let it have the signal.
@@ -49,30 +50,9 @@ using Lines = std::vector<std::string>;
 
 // --- the shared VM and raw JNI helpers (independent of the bridge) ------------------
 
-JavaVM* sharedVM() {
-    static JavaVM* vm = [] {
-        JavaVM* created = nullptr;
-        JNIEnv* env = nullptr;
-        std::string classPath = std::string("-Djava.class.path=") + GAME_JNI_HOST_JAR;
-        JavaVMOption options[2];
-        options[0].optionString = const_cast<char*>(classPath.c_str());
-        options[1].optionString = const_cast<char*>("-Xcheck:jni");
-        JavaVMInitArgs args{};
-        args.version = JNI_VERSION_1_8;
-        args.nOptions = 2;
-        args.options = options;
-        args.ignoreUnrecognized = JNI_FALSE;
-        if (JNI_CreateJavaVM(&created, reinterpret_cast<void**>(&env), &args) != JNI_OK) created = nullptr;
-        return created;
-    }();
-    return vm;
-}
+JavaVM* sharedVM() { return testjvm::sharedVM(GAME_JNI_HOST_JAR); }
 
-JNIEnv* mainEnv() {
-    JNIEnv* env = nullptr;
-    sharedVM()->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6);
-    return env;
-}
+JNIEnv* mainEnv() { return testjvm::envOf(sharedVM()); }
 
 // A static "()[Ljava/lang/String;" method's answer; a failure is reported
 // and reads as an empty list.

@@ -17,6 +17,7 @@ TEST(JniBridge, NeedsAJdk) { GTEST_SKIP() << HOST_JNI_TEST_SKIP; }
 #include "eng/Director.h"
 #include "host/HostCallbacks.h"
 #include "host/JniBackend.h"
+#include "support/TestJvm.h"
 
 // The JVM relies on SIGSEGV for its own null checks and safepoints; the
 // sanitizer must let it have the signal.
@@ -33,30 +34,9 @@ const char* kQN = host::kHostClass;
 const std::string kS = "Ljava/lang/String;";
 
 // One VM per process (a JVM cannot be started twice).
-JavaVM* sharedVM() {
-    static JavaVM* vm = [] {
-        JavaVM* created = nullptr;
-        JNIEnv* env = nullptr;
-        std::string classPath = std::string("-Djava.class.path=") + HOST_JNI_TEST_JAR;
-        JavaVMOption options[2];
-        options[0].optionString = const_cast<char*>(classPath.c_str());
-        options[1].optionString = const_cast<char*>("-Xcheck:jni");
-        JavaVMInitArgs args{};
-        args.version = JNI_VERSION_1_8;
-        args.nOptions = 2;
-        args.options = options;
-        args.ignoreUnrecognized = JNI_FALSE;
-        if (JNI_CreateJavaVM(&created, reinterpret_cast<void**>(&env), &args) != JNI_OK) created = nullptr;
-        return created;
-    }();
-    return vm;
-}
+JavaVM* sharedVM() { return testjvm::sharedVM(HOST_JNI_TEST_JAR); }
 
-JNIEnv* mainEnv() {
-    JNIEnv* env = nullptr;
-    sharedVM()->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6);
-    return env;
-}
+JNIEnv* mainEnv() { return testjvm::envOf(sharedVM()); }
 
 // What the Java side recorded since the last take (raw JNI, independent of
 // the bridge).
