@@ -19,7 +19,7 @@
 #include "eng/Transition.h"
 #include "hospital/EconomyKeys.h"
 #include "hospital/GameSharedService.h"
-#include "hospital/KR_InstructionStandIn.h"
+#include "hospital/KR_SelectLevelTipLayer.h"
 #include "hospital/KR_StartScene.h"
 #include "kit/TZBonusMenuItem.h"
 #include "kit/TZ_BonusLayer.h"
@@ -638,7 +638,7 @@ void KR_HallScene::peopleInDoorSceneEndCallback() {
     if (eng::Scene* next = makeInstructionScene(door_)) eng::Director::getInstance()->replaceScene(next);
 }
 
-eng::Scene* KR_HallScene::makeInstructionScene(int door) { return KR_InstructionStandIn::scene(door); }
+eng::Scene* KR_HallScene::makeInstructionScene(int door) { return KR_SelectLevelTipLayer::scene(door); }
 
 void KR_HallScene::topbarLeftBottonClickCallback(eng::Ref*) {
     eng::SoundEngine::getInstance().playEffect("sub_button.wav");

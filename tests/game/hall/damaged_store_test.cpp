@@ -7,7 +7,7 @@
 #include "HallFixture.h"
 #include "hospital/EconomyKeys.h"
 #include "hospital/KR_HallScene.h"
-#include "hospital/KR_InstructionStandIn.h"
+#include "hospital/KR_SelectLevelTipLayer.h"
 #include "hospital/KR_StartScene.h"
 #include "kit/TZ_BonusLayer.h"
 #include "kit/VXAddShortcutLayer.h"
@@ -102,7 +102,7 @@ TEST_P(DamagedStore, TheGameStartsAndPlaysThrough) {
     ASSERT_NE(hall->getGoItem(), nullptr);
     tapOn(hall->getGoItem());
     wait(3.0);
-    EXPECT_NE(running<KR_InstructionStandIn>(), nullptr);
+    EXPECT_NE(running<KR_SelectLevelTipLayer>(), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, DamagedStore, ::testing::ValuesIn(kDamaged),

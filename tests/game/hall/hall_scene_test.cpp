@@ -13,7 +13,7 @@
 #include "hospital/EconomyKeys.h"
 #include "hospital/GameSharedService.h"
 #include "hospital/KR_HallScene.h"
-#include "hospital/KR_InstructionStandIn.h"
+#include "hospital/KR_SelectLevelTipLayer.h"
 #include "hospital/KR_StartScene.h"
 #include "kit/TZBonusMenuItem.h"
 #include "kit/TZ_BonusLayer.h"
@@ -413,8 +413,8 @@ TEST_F(Hall, PatientHopsInThenGoSendsThemThroughTheDoor) {
     EXPECT_EQ(effects("sub_button.wav"), 1);
 
     director()->runSeconds(0.8);
-    KR_InstructionStandIn* page = running<KR_InstructionStandIn>();
-    ASSERT_NE(page, nullptr) << "the patient went through the door";
+    KR_SelectLevelTipLayer* page = running<KR_SelectLevelTipLayer>();
+    ASSERT_NE(page, nullptr) << "the patient went through the door to the instruction page";
     EXPECT_EQ(page->getDoor(), 2);
     EXPECT_EQ(GameSharedService::getGameInstance()->currentDoor, 2);
     EXPECT_EQ(stored(keys::kDoor), 2);
@@ -535,24 +535,6 @@ TEST_F(Hall, LogsItselfAndKeepsTheStickerAdUpWhileOnStage) {
     director()->runSeconds(0.5);
     tapOn(hall->getMoreItem());
     EXPECT_EQ(hostCallCount("showMoreApp"), 1u);
-}
-
-}  // namespace
-
-namespace {
-
-TEST_F(Hall, InstructionStandInNamesTheRoomAndLeadsBackToANewHall) {
-    harness_->run(KR_InstructionStandIn::scene(3));
-    KR_InstructionStandIn* page = running<KR_InstructionStandIn>();
-    ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->getDoor(), 3);
-    EXPECT_EQ(KR_InstructionStandIn::create(0)->getDoor(), 1) << "rooms outside 1..4 are held to them";
-    EXPECT_EQ(KR_InstructionStandIn::create(12)->getDoor(), 4);
-    const eng::Size win = director()->getWinSize();
-    director()->tap(eng::Vec2(win.width / 2, win.height * 0.3f));
-    director()->stepFrame();
-    EXPECT_NE(running<KR_HallScene>(), nullptr);
-    EXPECT_EQ(effects("sub_button.wav"), 1);
 }
 
 }  // namespace

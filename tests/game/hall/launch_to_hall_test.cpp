@@ -1,7 +1,7 @@
 // A whole start through the real start-up, drawn with the GL renderer and the
 // generated art: title, start, the daily bonus box, back in the hall with the
-// bonus counted, and the go button to the room. Screenshots of each stop are
-// written to the test's output folder.
+// bonus counted, and the go button to the room's instruction page.
+// Screenshots of each stop are written to the test's output folder.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,7 +11,7 @@
 #include "hospital/EconomyKeys.h"
 #include "hospital/GameSharedService.h"
 #include "hospital/KR_HallScene.h"
-#include "hospital/KR_InstructionStandIn.h"
+#include "hospital/KR_SelectLevelTipLayer.h"
 #include "hospital/KR_StartScene.h"
 #include "kit/TZBonusMenuItem.h"
 #include "kit/TZ_BonusLayer.h"
@@ -127,12 +127,12 @@ TEST_F(LaunchToHall, FromTheTitleThroughTheBonusToTheGoButton) {
     const int door = hall->getDoor();
     tapOn(hall->getGoItem());
     wait(1.6);
-    KR_InstructionStandIn* page = running<KR_InstructionStandIn>();
+    KR_SelectLevelTipLayer* page = running<KR_SelectLevelTipLayer>();
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->getDoor(), door);
     EXPECT_EQ(door, 1) << "a first launch has only room 1 open";
     EXPECT_EQ(GameSharedService::getGameInstance()->currentDoor, door);
-    screenshot("05-instruction-stand-in.png", 400);
+    screenshot("05-instruction-page.png");
 }
 
 TEST_F(LaunchToHall, TheFifthLaunchOffersTheShortcutOnItsTitle) {

@@ -80,22 +80,24 @@ TEST_F(RunnerProcessTest, HeadlessRunnerPlaysAScriptAndWritesItsScreenshots) {
     expectNotBlank(dir + "final.png", 320, 480);
 }
 
-TEST_F(RunnerProcessTest, WalkthroughGoesFromTheTitleThroughTheHallIntoARoom) {
-    // Twice on one store: the first launch and a later one (the store keeps
-    // the launch count and the coins between the runs).
+TEST_F(RunnerProcessTest, WalkthroughGoesFromTheTitleThroughThePreparationIntoARoom) {
+    // Twice on one store: the first launch buys the room's tools, a later one
+    // finds them owned (the store keeps the launch count, the coins and the
+    // tools between the runs) and goes straight on from the ready tip.
     for (int launch = 1; launch <= 2; ++launch) {
         const std::string shots = dir + "walk" + std::to_string(launch) + "/";
         ProcessRun r = runCommand(env() + quote(HOSPITAL_RUNNER_EXE) + " --script " + quote(HOSPITAL_WALKTHROUGH) +
                                   " --shots-dir " + quote(shots) + " --out " + quote(dir + "final.png"));
         if (r.output.find("no EGL context") != std::string::npos) GTEST_SKIP() << "no EGL here: " << r.output;
         ASSERT_EQ(r.status, 0) << r.output;
-        EXPECT_NE(r.output.find("scenes passed: KR_StartScene -> KR_HallScene -> KR_InstructionStandIn"),
+        EXPECT_NE(r.output.find("scenes passed: KR_StartScene -> KR_HallScene -> KR_SelectLevelTipLayer -> "
+                                "KR_PrepareToolsScene -> KR_TreatmentStandIn"),
                   std::string::npos)
             << "launch " << launch << ": " << r.output;
-        expectNotBlank(shots + "start.png", 640, 960);
-        expectNotBlank(shots + "hall.png", 640, 960);
-        // The room's stand-in page is one colour with two captions.
-        EXPECT_TRUE(exists("walk" + std::to_string(launch) + "/room.png"));
+        for (const char* shot : {"start.png", "hall.png", "room.png", "prepare.png", "ready.png"})
+            expectNotBlank(shots + shot, 640, 960);
+        // The room's stand-in treatment is one colour with a few captions.
+        EXPECT_TRUE(exists("walk" + std::to_string(launch) + "/treatment.png"));
     }
 }
 

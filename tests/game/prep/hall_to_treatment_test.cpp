@@ -1,0 +1,120 @@
+// The road from the hall's go button to a room, drawn with the GL renderer
+// and the generated art: the instruction page, the tool preparation where
+// the first visit buys the room's tools one by one, the ready tip and the
+// room's treatment. Screenshots of each stop go to the test's output folder.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "PrepFixture.h"
+#include "dialogs/UI_PrepareOkTip.h"
+#include "eng/Image.h"
+#include "hospital/KR_HallScene.h"
+#include "hospital/KR_PrepareToolsScene.h"
+#include "hospital/KR_SelectLevelTipLayer.h"
+#include "hospital/KR_TreatmentStandIn.h"
+
+namespace {
+
+class HallToTreatment : public preptest::PrepTest {
+protected:
+    void SetUp() override {
+        PrepTest::SetUp();
+        restart(windowOf(360, 640, true));
+        store(keys::kCoins, 200);
+        store(keys::kGems, 10);
+        output_ = std::string(PREP_TEST_OUTPUT_DIR) + "/";
+        std::filesystem::create_directories(output_);
+    }
+
+    // Writes what the screen shows now and checks it is a real picture:
+    // mostly not black, and at least 1 / `variedPart` of it unlike the first
+    // pixel (a plain page with captions passes a smaller part).
+    void screenshot(const std::string& name, long variedPart = 20) {
+        std::vector<uint8_t> rgba;
+        int width = 0, height = 0;
+        ASSERT_TRUE(director()->getRenderer().readPixels(rgba, width, height));
+        ASSERT_EQ(width, 360);
+        ASSERT_EQ(height, 640);
+        long differing = 0, nonBlack = 0;
+        const long total = static_cast<long>(width) * height;
+        for (long i = 0; i < total; ++i) {
+            const uint8_t* p = &rgba[static_cast<size_t>(i) * 4];
+            if (p[0] != rgba[0] || p[1] != rgba[1] || p[2] != rgba[2]) ++differing;
+            if (p[0] > 16 || p[1] > 16 || p[2] > 16) ++nonBlack;
+        }
+        EXPECT_GT(differing, total / variedPart) << name << " is one flat colour";
+        EXPECT_GT(nonBlack, total / 2) << name << " is mostly black";
+        eng::Image* image = eng::Image::createWithRGBA(width, height, rgba, true);
+        ASSERT_NE(image, nullptr);
+        EXPECT_TRUE(image->saveToFile(output_ + name, false)) << output_ + name;
+    }
+    // Game time at 10 frames a second, every frame drawn with GL.
+    void wait(double seconds) { director()->runSeconds(seconds, 1.0 / 10); }
+
+    std::string output_;
+};
+
+TEST_F(HallToTreatment, GoThroughThePageBuyTheToolsAndEnterTheRoom) {
+    if (!harness_->hasGL()) GTEST_SKIP() << "no EGL here";
+    loadShippedData();
+    harness_->run(KR_HallScene::scene());
+    KR_HallScene* hall = running<KR_HallScene>();
+    ASSERT_NE(hall, nullptr);
+    wait(2.0);
+    ASSERT_TRUE(hall->getGoItem()->isVisible());
+    const int door = hall->getDoor();
+    ASSERT_EQ(door, 1) << "level 1 opens only the first room";
+    tapOn(hall->getGoItem());
+    wait(1.6);
+
+    KR_SelectLevelTipLayer* page = running<KR_SelectLevelTipLayer>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->getDoor(), door);
+    screenshot("01-instruction-page.png");
+    tapOn(page->getStartItem());
+    wait(0.7);
+
+    KR_PrepareToolsScene* prep = running<KR_PrepareToolsScene>();
+    ASSERT_NE(prep, nullptr);
+    wait(0.6);  // the shelf slides in
+    screenshot("02-preparation.png");
+
+    // The guided first visit: buy whatever the arrow points at until the tip
+    // comes (room 1 needs one piece each of four tools).
+    int bought = 0;
+    for (int round = 0; round < 8 && !prep->isReadyTipShown(); ++round) {
+        int next = -1;
+        for (int position = 0; position < 12 && next < 0; ++position)
+            if (eng::MenuItem* item = prep->getShelfItem(position); item && item->isEnabled()) next = position;
+        ASSERT_GE(next, 0) << "one item is for sale";
+        tapOn(prep->getShelfItem(next));
+        ++bought;
+        if (bought == 2) {
+            wait(0.5);  // mid-flight
+            screenshot("03-buying.png");
+            wait(0.7);
+        } else {
+            wait(1.2);
+        }
+    }
+    EXPECT_EQ(bought, 4);
+    EXPECT_EQ(onDisk(keys::kCoins), "130") << "30 + 10 + 10 + 20 coins";
+    for (const char* key : {"TOOL_SYRINGE_OWNED", "TOOL_ALCOHOL_OWNED", "TOOL_SWAB_OWNED", "TOOL_MEDICINE_OWNED"})
+        EXPECT_EQ(onDisk(key), "1") << key;
+    wait(0.5);
+    UI_PrepareOkTip* tip = nullptr;
+    for (eng::Node* child : prep->getTipLayer()->getChildren())
+        if (auto* t = dynamic_cast<UI_PrepareOkTip*>(child)) tip = t;
+    ASSERT_NE(tip, nullptr);
+    screenshot("04-ready-tip.png");
+
+    tapOn(tip->getOkItem());
+    wait(0.3);
+    KR_TreatmentStandIn* room = running<KR_TreatmentStandIn>();
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(room->getDoor(), door);
+    screenshot("05-treatment-stand-in.png", 400);
+}
+
+}  // namespace

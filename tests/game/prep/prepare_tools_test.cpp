@@ -1,0 +1,448 @@
+// The tool preparation: the board's needed and owned counts, buying with
+// enough and too few coins (what reaches the disk, the notification), the
+// guided first visit, raising the board, the ready tip and the way out to
+// the room, and a room without a tool list.
+#include <string>
+#include <vector>
+
+#include "PrepFixture.h"
+#include "dialogs/UI_PrepareOkTip.h"
+#include "eng/TextLabel.h"
+#include "hospital/KR_HallScene.h"
+#include "hospital/KR_PrepareToolsScene.h"
+#include "hospital/KR_TreatmentStandIn.h"
+#include "hospital/KR_toolsScrollView.h"
+#include "kit/VXPopLayer.h"
+
+namespace {
+
+class Prepare : public preptest::PrepTest {
+protected:
+    // Runs a new preparation for `door` and lets the shelf's entry move end.
+    KR_PrepareToolsScene* showPrep(int door) {
+        setDoor(door);
+        eng::Scene* scene = KR_PrepareToolsScene::scene();
+        EXPECT_NE(scene, nullptr);
+        if (!scene) return nullptr;
+        harness_->run(scene);
+        director()->runSeconds(0.7);
+        return running<KR_PrepareToolsScene>();
+    }
+
+    static std::string ownedText(KR_PrepareToolsScene* prep, int position) {
+        eng::Sprite* cell = prep->getBoardCell(position);
+        auto* label = cell ? dynamic_cast<eng::TextLabel*>(cell->getChildByTag(KR_PrepareToolsScene::kOwnedLabelTag))
+                           : nullptr;
+        return label ? label->getString() : "<none>";
+    }
+    static eng::Color3B ownedColour(KR_PrepareToolsScene* prep, int position) {
+        eng::Sprite* cell = prep->getBoardCell(position);
+        eng::Node* label = cell ? cell->getChildByTag(KR_PrepareToolsScene::kOwnedLabelTag) : nullptr;
+        return label ? label->getColor() : eng::Color3B(1, 2, 3);
+    }
+    static int ticks(KR_PrepareToolsScene* prep, int position) {
+        int n = 0;
+        if (eng::Sprite* cell = prep->getBoardCell(position))
+            for (eng::Node* child : cell->getChildren())
+                if (pictureOf(child) == "duihao.png") ++n;
+        return n;
+    }
+    static std::string neededText(KR_PrepareToolsScene* prep, int position) {
+        if (eng::Sprite* cell = prep->getBoardCell(position))
+            for (eng::Node* child : cell->getChildren())
+                if (auto* label = dynamic_cast<eng::TextLabel*>(child); label && label->getTag() != KR_PrepareToolsScene::kOwnedLabelTag)
+                    return label->getString();
+        return "<none>";
+    }
+    // Taps the shelf item of catalogue position `position` and lets the
+    // flight end.
+    void buy(KR_PrepareToolsScene* prep, int position) {
+        eng::MenuItem* item = prep->getShelfItem(position);
+        ASSERT_NE(item, nullptr) << position;
+        tapOn(item);
+        director()->runSeconds(1.2);
+    }
+    static bool sameColour(const eng::Color3B& a, const eng::Color3B& b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+    UI_PrepareOkTip* tipOf(KR_PrepareToolsScene* prep) {
+        for (eng::Node* child : prep->getTipLayer()->getChildren())
+            if (auto* tip = dynamic_cast<UI_PrepareOkTip*>(child)) return tip;
+        return nullptr;
+    }
+};
+
+const eng::Color3B kRed(255, 0, 0), kGreen(0, 255, 0);
+
+TEST_F(Prepare, TheBoardCountsEachToolOnceInCatalogueOrder) {
+    makeCatalogue(8);
+    makeRooms({{5, 3, 3}});
+    store(ownedKey(3).c_str(), 2);
+    store(ownedKey(7).c_str(), 4);
+    KR_PrepareToolsScene* prep = showPrep(1);
+    ASSERT_NE(prep, nullptr);
+
+    ASSERT_EQ(prep->getNeededTools()->count(), 2u);
+    auto* first = prep->getNeededTools()->objectAtAs<KW_NeedToolOb>(0);
+    auto* second = prep->getNeededTools()->objectAtAs<KW_NeedToolOb>(1);
+    EXPECT_EQ(first->index, 3);
+    EXPECT_EQ(first->count, 2);
+    EXPECT_EQ(second->index, 5);
+    EXPECT_EQ(second->count, 1);
+    EXPECT_EQ(prep->bMaterialNeedNum(3), 2);
+    EXPECT_EQ(prep->bMaterialNeedNum(1), 0);
+
+    // Needed cells fill the top row from the left; the others the lower rows.
+    const float s = prep->getImageScale();
+    ASSERT_EQ(prep->getBoardCells()->count(), 8u);
+    EXPECT_EQ(pictureOf(prep->getBoardCell(2)), "yuan2.png");
+    EXPECT_EQ(prep->getBoardCell(2)->getPosition(), eng::Vec2(126 * s, 730 * s));
+    EXPECT_EQ(pictureOf(prep->getBoardCell(4)), "yuan2.png");
+    EXPECT_EQ(prep->getBoardCell(4)->getPosition(), eng::Vec2(256 * s, 730 * s));
+    const int others[] = {0, 1, 3, 5, 6, 7};
+    for (int m = 0; m < 6; ++m) {
+        eng::Sprite* cell = prep->getBoardCell(others[m]);
+        EXPECT_EQ(pictureOf(cell), "yuan1.png") << others[m];
+        EXPECT_EQ(cell->getPosition(), eng::Vec2((m % 4) * 130 * s + 126 * s, 430 * s - (m / 4) * 128 * s)) << m;
+        EXPECT_EQ(cell->getTag(), 10000 + others[m]);
+        EXPECT_EQ(neededText(prep, others[m]), "/0");
+        EXPECT_TRUE(sameColour(ownedColour(prep, others[m]), kGreen));
+        EXPECT_EQ(ticks(prep, others[m]), 0);
+    }
+    EXPECT_EQ(ownedText(prep, 6), "4");
+
+    // Owning both pieces of a tool needed twice: green with a tick; the one
+    // missing piece of tool 5: red.
+    EXPECT_EQ(neededText(prep, 2), "/2");
+    EXPECT_EQ(ownedText(prep, 2), "2");
+    EXPECT_TRUE(sameColour(ownedColour(prep, 2), kGreen));
+    EXPECT_EQ(ticks(prep, 2), 1);
+    EXPECT_EQ(neededText(prep, 4), "/1");
+    EXPECT_EQ(ownedText(prep, 4), "0");
+    EXPECT_TRUE(sameColour(ownedColour(prep, 4), kRed));
+    EXPECT_EQ(ticks(prep, 4), 0);
+    EXPECT_FALSE(prep->bAllMaterialsPrepared());
+}
+
+TEST_F(Prepare, BuyingPutsCoinsAndPieceOnDiskTogetherAndTellsTheCounters) {
+    storeBool(keys::kTipLevel1, true);  // not the guided visit: every tool is for sale
+    makeCatalogue(8, 5);
+    makeRooms({{1, 1, 2}});
+    store(keys::kCoins, 12);
+    KR_PrepareToolsScene* prep = showPrep(1);
+    ASSERT_NE(prep, nullptr);
+    eng::RefPtr<NotificationCounter> heard(new NotificationCounter(notes::kCoinsChanged));
+    heard->release();
+
+    buy(prep, 0);
+    EXPECT_EQ(onDisk(keys::kCoins), "7");
+    EXPECT_EQ(onDisk(ownedKey(1)), "1");
+    EXPECT_EQ(heard->count, 1);
+    EXPECT_EQ(shown(prep->getCoinsLabel()), "7") << "the counter ends on the new balance";
+    EXPECT_EQ(prep->getCoins(), 7);
+    EXPECT_EQ(ownedText(prep, 0), "1");
+    EXPECT_TRUE(sameColour(ownedColour(prep, 0), kRed)) << "one of two pieces";
+    EXPECT_EQ(effects("sub_button.wav"), 1);
+
+    // A price equal to the balance is bought and leaves 0 coins... after
+    // another piece of the same tool.
+    store(keys::kCoins, 5);
+    buy(prep, 0);
+    EXPECT_EQ(onDisk(keys::kCoins), "0");
+    EXPECT_EQ(onDisk(ownedKey(1)), "2");
+    EXPECT_TRUE(sameColour(ownedColour(prep, 0), kGreen));
+    EXPECT_EQ(ticks(prep, 0), 1);
+
+    // Too few coins: nothing is written, nothing told, the board unchanged.
+    store(keys::kCoins, 4);
+    buy(prep, 1);
+    EXPECT_EQ(onDisk(keys::kCoins), "4");
+    EXPECT_EQ(onDisk(ownedKey(2)), "");
+    EXPECT_EQ(heard->count, 2);
+    EXPECT_EQ(ownedText(prep, 1), "0");
+    EXPECT_TRUE(harness_->log().contains("not-enough dialog is not available yet"));
+
+    // More than needed: still sold, still one tick.
+    store(keys::kCoins, 5);
+    buy(prep, 0);
+    EXPECT_EQ(onDisk(ownedKey(1)), "3");
+    EXPECT_EQ(ownedText(prep, 0), "3");
+    EXPECT_EQ(ticks(prep, 0), 1);
+}
+
+TEST_F(Prepare, ADamagedStoreNeitherSellsOnCreditNorOverflowsACount) {
+    storeBool(keys::kTipLevel1, true);
+    makeCatalogue(4, 0, {10, -30, 10, 10});
+    makeRooms({{3}});
+    store(keys::kCoins, -50);
+    store(ownedKey(1).c_str(), 2147483647);
+    KR_PrepareToolsScene* prep = showPrep(1);
+    ASSERT_NE(prep, nullptr);
+    EXPECT_EQ(shown(prep->getCoinsLabel()), "0");
+    EXPECT_EQ(ownedText(prep, 0), "999999");
+
+    buy(prep, 0);  // 10 coins: a debt is no balance
+    EXPECT_EQ(onDisk(keys::kCoins), "-50");
+    EXPECT_EQ(onDisk(ownedKey(1)), "2147483647");
+
+    buy(prep, 1);  // a negative price is free, and pays nothing out
+    EXPECT_EQ(onDisk(keys::kCoins), "0");
+    EXPECT_EQ(onDisk(ownedKey(2)), "1");
+
+    store(keys::kCoins, 100);
+    buy(prep, 0);
+    EXPECT_EQ(onDisk(ownedKey(1)), "999999") << "held to its ceiling, never wrapped";
+    EXPECT_EQ(onDisk(keys::kCoins), "90");
+}
+
+TEST_F(Prepare, TheGuidedFirstVisitSellsOnlyTheNextMissingTool) {
+    makeCatalogue(8, 10);
+    makeRooms({{6, 2}});
+    KR_PrepareToolsScene* prep = showPrep(1);
+    ASSERT_NE(prep, nullptr);
+    KR_toolsScrollView* shelf = prep->getShelf();
+    ASSERT_NE(shelf, nullptr);
+
+    // Tool 2 comes first in catalogue order: only its item is on.
+    for (int position = 0; position < 8; ++position)
+        EXPECT_EQ(prep->getShelfItem(position)->isEnabled(), position == 1) << position;
+    EXPECT_TRUE(prep->getGuideArrow()->isVisible());
+    EXPECT_EQ(prep->getGuideArrow()->getParent(), shelf->getContainer());
+
+    buy(prep, 5);  // grey: nothing happens
+    EXPECT_EQ(onDisk(keys::kCoins), "200");
+    EXPECT_EQ(onDisk(ownedKey(6)), "");
+
+    // A touch of the scene's own (the counters strip) switches the shelf off
+    // while it is down; afterwards the guide still holds.
+    const eng::Vec2 strip = centreOf(prep->getTopStrip());
+    director()->touchDown(0, strip);
+    director()->stepFrame();
+    EXPECT_TRUE(prep->isOutsideTouch());
+    EXPECT_FALSE(prep->getShelfItem(1)->isEnabled());
+    director()->touchUp(0, strip);
+    director()->stepFrame();
+    EXPECT_FALSE(prep->isOutsideTouch());
+    EXPECT_TRUE(prep->getShelfItem(1)->isEnabled());
+    EXPECT_FALSE(prep->getShelfItem(5)->isEnabled()) << "the guided visit still sells only the next tool";
+    buy(prep, 5);
+    EXPECT_EQ(onDisk(ownedKey(6)), "");
+
+    buy(prep, 1);
+    EXPECT_EQ(onDisk(ownedKey(2)), "1");
+    EXPECT_EQ(onDisk(keys::kCoins), "190");
+    for (int position = 0; position < 8; ++position)
+        EXPECT_EQ(prep->getShelfItem(position)->isEnabled(), position == 5) << position;
+
+    buy(prep, 5);
+    EXPECT_EQ(onDisk(ownedKey(6)), "1");
+    // Everything owned: every item grey and off, the arrow gone, the tip up.
+    for (int position = 0; position < 8; ++position) EXPECT_FALSE(prep->getShelfItem(position)->isEnabled());
+    EXPECT_FALSE(prep->getGuideArrow()->isVisible());
+    EXPECT_TRUE(prep->isReadyTipShown());
+    EXPECT_NE(tipOf(prep), nullptr);
+}
+
+TEST_F(Prepare, ALaterVisitSellsEveryToolAlsoAfterTheTip) {
+    storeBool(keys::kTipLevel1, true);
+    makeCatalogue(8, 10);
+    makeRooms({{3}});
+    KR_PrepareToolsScene* prep = showPrep(1);
+    ASSERT_NE(prep, nullptr);
+    for (int position = 0; position < 8; ++position) EXPECT_TRUE(prep->getShelfItem(position)->isEnabled());
+    buy(prep, 2);
+    ASSERT_NE(tipOf(prep), nullptr);
+    EXPECT_TRUE(prep->getShelfItem(7)->isEnabled());
+}
+
+TEST_F(Prepare, BuyingTheLastPieceShowsTheTipOnceAfterAPause) {
+    makeCatalogue(4, 10);
+    makeRooms({{1}});
+    KR_PrepareToolsScene* prep = showPrep(1);
+    ASSERT_NE(prep, nullptr);
+    EXPECT_FALSE(prep->isReadyTipShown());
+    tapOn(prep->getShelfItem(0));
+    EXPECT_TRUE(prep->isReadyTipShown());
+    EXPECT_EQ(tipOf(prep), nullptr);
+    director()->runSeconds(0.25);
+    UI_PrepareOkTip* tip = tipOf(prep);
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->getZOrder(), 150);
+    EXPECT_FALSE(tip->getFlag());
+    director()->runSeconds(0.8);
+    EXPECT_EQ(hostCallCount("loadChartBoost"), 1u);
+    // The tip's shield swallows a tap on the shelf; a later purchase (had
+    // there been one) would not show the tip again.
+    tapOn(prep->getShelfItem(0));
+    EXPECT_EQ(onDisk(ownedKey(1)), "1");
+    prep->tipAnimationUpdate();
+    director()->runSeconds(0.3);
+    int tips = 0;
+    for (eng::Node* child : prep->getTipLayer()->getChildren()) tips += dynamic_cast<UI_PrepareOkTip*>(child) ? 1 : 0;
+    EXPECT_EQ(tips, 1);
+}
+
+class PrepareRoom : public Prepare, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PrepareRoom, TheTipsOkLeadsToTheRoomsTreatment) {
+    const int door = GetParam();
+    loadShippedData();
+    // Every tool of every room owned already: the tip comes at once.
+    for (int n = 1; n <= 12; ++n)
+        if (auto* tool = GameSharedService::getGameInstance()->toolCatalogue->objectAtAs<KR_ToolInfoClass>(n - 1))
+            store(tool->getKeyName().c_str(), 3);
+    KR_PrepareToolsScene* prep = showPrep(door);
+    ASSERT_NE(prep, nullptr);
+    EXPECT_GT(prep->getNeededTools()->count(), 0u);
+    UI_PrepareOkTip* tip = tipOf(prep);
+    ASSERT_NE(tip, nullptr);
+    director()->runSeconds(0.3);
+    tapOn(tip->getOkItem());
+    director()->stepFrame();
+    KR_TreatmentStandIn* room = running<KR_TreatmentStandIn>();
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(room->getDoor(), door);
+    EXPECT_EQ(director()->getSceneCount(), 1u);
+
+    // The stand-in leads back to a new hall.
+    tapOn(room->getBackItem());
+    director()->stepFrame();
+    EXPECT_NE(running<KR_HallScene>(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rooms, PrepareRoom, ::testing::Values(1, 2, 3, 4));
+
+TEST_F(Prepare, ARoomWithoutAToolListIsReadyAtOnce) {
+    for (int door : {0, 7}) {  // outside the table: the lookup answers null
+        loadShippedData();
+        KR_PrepareToolsScene* prep = showPrep(door);
+        ASSERT_NE(prep, nullptr) << door;
+        EXPECT_EQ(prep->getNeededTools()->count(), 0u);
+        ASSERT_EQ(prep->getBoardCells()->count(), 12u);
+        for (int position = 0; position < 12; ++position)
+            EXPECT_EQ(pictureOf(prep->getBoardCell(position)), "yuan1.png");
+        UI_PrepareOkTip* tip = tipOf(prep);
+        ASSERT_NE(tip, nullptr) << "the tip is scheduled as soon as the scene is on stage";
+        director()->runSeconds(0.3);
+        tapOn(tip->getOkItem());
+        director()->stepFrame();
+        EXPECT_EQ(running<KR_PrepareToolsScene>(), prep) << "a room with no treatment stays where it is";
+        EXPECT_EQ(tipOf(prep), nullptr);
+    }
+    // No tables loaded at all.
+    GameSharedService::resetForTests();
+    KR_PrepareToolsScene* bare = showPrep(1);
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(bare->getBoardCells()->count(), 0u);
+    EXPECT_NE(tipOf(bare), nullptr);
+}
+
+TEST_F(Prepare, TheBoardRisesOverAShieldAndGoesBackDown) {
+    makeCatalogue(8, 10);
+    makeRooms({{1}});
+    KR_PrepareToolsScene* prep = showPrep(1);
+    ASSERT_NE(prep, nullptr);
+    TZTouchableSprite* board = prep->getBoard();
+    const eng::Vec2 rest = board->getPosition();
+    EXPECT_EQ(board->getParent(), prep->getBoardLayer());
+
+    const float boardTop = board->convertToWorldSpace(eng::Vec2(0, board->getContentSize().height)).y;
+    director()->tap(eng::Vec2(160, boardTop - 10));
+    EXPECT_TRUE(prep->isBoardBusy());
+    director()->tap(eng::Vec2(160, boardTop - 10));  // ignored while it moves
+    director()->runSeconds(0.3);
+    EXPECT_TRUE(prep->isBoardRaised());
+    EXPECT_FALSE(prep->isBoardBusy());
+    auto* shield = dynamic_cast<VXUI::VXPopLayer*>(prep->getRaiseLayer()->getChildByTag(KR_PrepareToolsScene::kRaiseShieldTag));
+    ASSERT_NE(shield, nullptr);
+    EXPECT_EQ(board->getParent(), shield);
+    EXPECT_FALSE(prep->getShelf()->isMoveEnabled());
+    const float s = prep->getImageScale();
+    EXPECT_NEAR(prep->getBoardLayer()->convertToNodeSpace(board->convertToWorldSpace(
+                    eng::Vec2(board->getContentSize().width / 2, board->getContentSize().height))).y,
+                480 - 70 * s, 0.5f);
+
+    // The shield swallows a tap on the shelf.
+    tapOn(prep->getShelfItem(0));
+    EXPECT_EQ(onDisk(ownedKey(1)), "");
+
+    // A tap on the raised board takes it down.
+    tapOn(prep->getBoardCell(0));
+    director()->runSeconds(0.3);
+    EXPECT_FALSE(prep->isBoardRaised());
+    EXPECT_EQ(board->getParent(), prep->getBoardLayer());
+    EXPECT_NEAR(board->getPositionX(), rest.x, 0.01f);
+    EXPECT_NEAR(board->getPositionY(), rest.y, 0.01f);
+    EXPECT_EQ(prep->getRaiseLayer()->getChildrenCount(), 0u);
+    EXPECT_TRUE(prep->getShelf()->isMoveEnabled());
+}
+
+TEST_F(Prepare, AToolTheRoomDoesNotNeedLandsOnTheRaisedBoard) {
+    storeBool(keys::kTipLevel1, true);
+    makeCatalogue(8, 10);
+    makeRooms({{1}});
+    KR_PrepareToolsScene* prep = showPrep(1);
+    ASSERT_NE(prep, nullptr);
+    tapOn(prep->getShelfItem(6));
+    EXPECT_EQ(onDisk(ownedKey(7)), "1");
+    EXPECT_EQ(prep->getFlyLayer()->getChildrenCount(), 1u) << "the tool flies";
+    director()->runSeconds(0.3);
+    EXPECT_TRUE(prep->isBoardRaised()) << "raised without a tap";
+    director()->runSeconds(0.7);
+    EXPECT_EQ(prep->getFlyLayer()->getChildrenCount(), 0u) << "landed";
+    director()->runSeconds(0.3);
+    EXPECT_FALSE(prep->isBoardRaised()) << "down again by itself";
+    EXPECT_EQ(prep->getBoard()->getParent(), prep->getBoardLayer());
+    EXPECT_EQ(ownedText(prep, 6), "1");
+}
+
+TEST_F(Prepare, ATouchFromTheAdStripOverTheShelfNeitherScrollsNorBuys) {
+    storeBool(keys::kTipLevel1, true);
+    loadShippedData();
+    KR_PrepareToolsScene* prep = showPrep(1);
+    ASSERT_NE(prep, nullptr);
+    KR_toolsScrollView* shelf = prep->getShelf();
+    ASSERT_NE(shelf, nullptr);
+    const eng::Vec2 offset = shelf->getContentOffset();
+    // On the ad strip along the top edge.
+    const eng::Vec2 start = centreOf(prep->getAdStrip());
+    director()->touchDown(0, start);
+    director()->stepFrame();
+    EXPECT_TRUE(prep->isOutsideTouch());
+    const eng::Vec2 over = centreOf(prep->getShelfItem(0));
+    director()->touchMove(0, eng::Vec2(over.x, over.y - 40));
+    director()->stepFrame();
+    director()->touchMove(0, over);
+    director()->stepFrame();
+    director()->touchUp(0, over);
+    director()->stepFrame();
+    EXPECT_EQ(shelf->getContentOffset(), offset);
+    EXPECT_EQ(onDisk(ownedKey(1)), "");
+    for (int position = 0; position < 12; ++position) EXPECT_TRUE(prep->getShelfItem(position)->isEnabled());
+}
+
+TEST_F(Prepare, CountersShowTheStoreAndFitTheirBudget) {
+    makeCatalogue(4);
+    makeRooms({{1}});
+    writeDigits(20);
+    store(keys::kCoins, 10000);
+    store(keys::kGems, 7);
+    KR_PrepareToolsScene* prep = showPrep(1);
+    ASSERT_NE(prep, nullptr);
+    EXPECT_EQ(shown(prep->getCoinsLabel()), "10000");
+    EXPECT_NEAR(prep->getCoinsLabel()->getScale(), 52.0f / 100.0f, 1e-4);
+    EXPECT_EQ(shown(prep->getGemsLabel()), "7");
+    EXPECT_FLOAT_EQ(prep->getGemsLabel()->getScale(), 1.0f);
+    EXPECT_FALSE(prep->getGoButton()->isVisible());
+    EXPECT_TRUE(loggedEvent("KR_PrepareToolsScene"));
+
+    // A change elsewhere reaches the counters through the notification.
+    store(keys::kGems, 25);
+    eng::NotificationCenter::getInstance().post(notes::kCoinsChanged);
+    director()->runSeconds(0.5);
+    EXPECT_EQ(shown(prep->getGemsLabel()), "25");
+
+    tapOn(prep->getCoinsPlusItem());
+    tapOn(prep->getGemsPlusItem());
+    EXPECT_EQ(effects("main_button.wav"), 2);
+}
+
+}  // namespace
