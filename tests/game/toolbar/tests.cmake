@@ -1,0 +1,2 @@
+# The toolbar's and unlock dialog's tests use the generated placeholder art.
+target_link_libraries(${exe} PRIVATE hospital_resources)
