@@ -66,9 +66,11 @@ TEST_P(RoomRewardTest, PaysTheRoomsRewardUsesUpItsToolsAndKeepsItAllAfterAStop) 
         for (const std::string& used : room.usedUp) uses += used == key ? 1 : 0;
         EXPECT_EQ(stored(key), 3 - uses) << key;
     }
-    for (int other = 1; other <= 4; ++other)
-        if (other != room.door)
+    for (int other = 1; other <= 4; ++other) {
+        if (other != room.door) {
             EXPECT_FALSE(storedBool("ROOM_" + std::to_string(other) + "_TREATED")) << other;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -307,7 +309,9 @@ TEST_F(CongratulationsTest, TheBoardCarriesItsPicturesTheRewardLabelAndOneVisibl
             EXPECT_EQ(child->getAnchorPoint(), eng::Vec2(1.0f, 0.5f));
             EXPECT_EQ(child->getPosition(), eng::Vec2(0.5f * bw - 50 * s, 258 * s));
         }
-        if (pictureOf(child) == "cong.png") EXPECT_EQ(child->getPosition(), eng::Vec2(0.5f * bw, 446 * s));
+        if (pictureOf(child) == "cong.png") {
+            EXPECT_EQ(child->getPosition(), eng::Vec2(0.5f * bw, 446 * s));
+        }
     }
 
     TZImageLabelSpriteFormated* label = dialog->getRewardLabel();
