@@ -8,6 +8,8 @@
 #include "eng/Menu.h"
 #include "eng/Sound.h"
 #include "eng/TextLabel.h"
+#include "hospital/GameSharedService.h"
+#include "hospital/KR_DisplayScene.h"
 #include "hospital/KR_HallScene.h"
 
 namespace {
@@ -45,18 +47,60 @@ bool KR_TreatmentStandIn::init(int door) {
         name->setPosition(eng::Vec2(win.width / 2, win.height * 0.52f));
         addChild(name, 1);
     }
-    if (auto* back = eng::TextLabel::create("Back to the hall", "Helvetica-Bold", 22)) {
-        backItem_ = eng::MenuItem::create(this, ENG_MENU(KR_TreatmentStandIn::backCallback));
-        backItem_->setContentSize(back->getContentSize());
-        back->setAnchorPoint(eng::Vec2(0, 0));
-        backItem_->addChild(back);
-        backItem_->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
-        backItem_->setPosition(eng::Vec2(win.width / 2, win.height * 0.3f));
-        eng::Menu* menu = eng::Menu::createWithItem(backItem_);
-        menu->setPosition(eng::Vec2(0, 0));
-        addChild(menu, 2);
-    }
+    doneItem_ = addTextButton("Treatment done", win.height * 0.38f, ENG_MENU(KR_TreatmentStandIn::doneCallback));
+    backItem_ = addTextButton("Back to the hall", win.height * 0.26f, ENG_MENU(KR_TreatmentStandIn::backCallback));
     return true;
+}
+
+eng::MenuItem* KR_TreatmentStandIn::addTextButton(const char* text, float y, eng::SEL_MenuHandler handler) {
+    const eng::Size win = eng::Director::getInstance()->getWinSize();
+    eng::TextLabel* caption = eng::TextLabel::create(text, "Helvetica-Bold", 22);
+    eng::MenuItem* item = eng::MenuItem::create(this, handler);
+    eng::Menu* menu = item ? eng::Menu::createWithItem(item) : nullptr;
+    if (!caption || !menu) {
+        ENG_WARN("treatment stand-in: the button '%s' could not be made", text);
+        return nullptr;
+    }
+    item->setContentSize(caption->getContentSize());
+    caption->setAnchorPoint(eng::Vec2(0, 0));
+    item->addChild(caption);
+    item->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+    item->setPosition(eng::Vec2(win.width / 2, y));
+    menu->setPosition(eng::Vec2(0, 0));
+    addChild(menu, 2);
+    return item;
+}
+
+void KR_TreatmentStandIn::doneCallback(eng::Ref*) {
+    eng::SoundEngine::getInstance().playEffect("sub_button.wav");
+    if (doneItem_) doneItem_->setEnabled(false);
+    if (backItem_) backItem_->setEnabled(false);
+    // The real treatment scenes also store their own passed key here.
+    GameSharedService::getGameInstance()->passedTreatment = door_;
+    if (UI_CheerfulBalloon* balloons = UI_CheerfulBalloon::create()) {
+        balloons->setCheerfulBalloonDelegate(this);
+        addChild(balloons, 160);
+    } else {
+        ENG_WARN("treatment stand-in: no balloons, straight to the congratulations");
+        CheerfulBalloonActionEnd();
+    }
+}
+
+void KR_TreatmentStandIn::CheerfulBalloonActionEnd() {
+    eng::Scene* running = eng::Director::getInstance()->getRunningScene();
+    UI_Congratulations* dialog = UI_Congratulations::create(false);
+    if (!dialog || !running) {
+        ENG_WARN("treatment stand-in: the congratulations could not be shown");
+        okCongratulationsAlert();
+        return;
+    }
+    dialog->setCongratulationsDelegate(this);
+    running->addChild(dialog, 150);
+}
+
+void KR_TreatmentStandIn::okCongratulationsAlert() {
+    if (eng::Scene* result = KR_DisplayScene::scene(nullptr, nullptr, nullptr))
+        eng::Director::getInstance()->replaceScene(result);
 }
 
 void KR_TreatmentStandIn::backCallback(eng::Ref*) {

@@ -9,6 +9,8 @@
 #include "CongratsFixture.h"
 #include "eng/NotificationCenter.h"
 #include "eng/Sound.h"
+#include "hospital/KR_DisplayScene.h"
+#include "hospital/KR_TreatmentStandIn.h"
 
 namespace {
 
@@ -474,6 +476,34 @@ TEST_F(CongratulationsTest, BalloonsThenCongratulationsThenTheResultScene) {
     EXPECT_EQ(stored("TOOL_DRIP_OWNED"), 0);
     EXPECT_TRUE(storedBool("ROOM_2_TREATED"));
     EXPECT_TRUE(storedBool(keys::kTipLevel1));
+}
+
+// The treatment stand-in runs the same end of a visit from its own button.
+TEST_F(CongratulationsTest, TheTreatmentStandInsDoneButtonEndsTheVisitOnTheResultScene) {
+    loadShippedData();
+    setDoor(1);
+    harness_->run(KR_TreatmentStandIn::scene(1));
+    KR_TreatmentStandIn* room = running<KR_TreatmentStandIn>();
+    ASSERT_NE(room, nullptr);
+    ASSERT_NE(room->getDoneItem(), nullptr);
+    tapOn(room->getDoneItem());
+    EXPECT_EQ(GameSharedService::getGameInstance()->passedTreatment, 1);
+    director()->runSeconds(2.0);
+    UI_Congratulations* dialog = nullptr;
+    for (eng::Node* child : director()->getRunningScene()->getChildren())
+        if (auto* found = dynamic_cast<UI_Congratulations*>(child)) dialog = found;
+    ASSERT_NE(dialog, nullptr) << "the balloons have flown and the congratulations are up";
+    EXPECT_EQ(stored(keys::kCoins), 200 + 180);
+    tapOn(room->getBackItem());
+    director()->runFrames(1);
+    EXPECT_NE(running<KR_TreatmentStandIn>(), nullptr) << "the room's own buttons wait under the dialog";
+    director()->runSeconds(1.2);
+    tapOn(dialog->getOkItem());
+    director()->runFrames(2);
+    EXPECT_NE(running<KR_DisplayScene>(), nullptr);
+    simulateStop();
+    EXPECT_EQ(stored(keys::kCoins), 380);
+    EXPECT_TRUE(storedBool("ROOM_1_TREATED"));
 }
 
 }  // namespace
