@@ -4,6 +4,8 @@
 #include <string>
 
 #include "dialogs/HospitalDialogFrame.h"
+#include "dialogs/UI_PurchaseCoinsLayer.h"
+#include "dialogs/UI_PurchaseGemsLayer.h"
 #include "eng/Director.h"
 #include "eng/Log.h"
 #include "eng/NotificationCenter.h"
@@ -200,15 +202,32 @@ void KR_CommonTopToolBarLayer::clickAddGems(eng::Ref*) {
     openPurchaseGems();
 }
 
-// The exchange (z 110 on the running scene, this bar as its listener) comes
-// with a later step.
+// The exchange, at z 110 on the running scene, with this bar as its listener.
 void KR_CommonTopToolBarLayer::openPurchaseCoins() {
-    ENG_LOG("top toolbar: the gems-to-coins exchange is not available yet");
+    eng::Scene* running = eng::Director::getInstance()->getRunningScene();
+    if (!running) {
+        ENG_WARN("top toolbar: no running scene for the exchange");
+        return;
+    }
+    if (UI_PurchaseCoinsLayer* exchange = UI_PurchaseCoinsLayer::create(static_cast<UI_PurchaseCoinsDelegate*>(this)))
+        running->addChild(exchange, kPurchaseDialogZ);
+    else
+        ENG_WARN("top toolbar: the exchange could not be made");
 }
 
-// The free-gems offer (z 110 on the running scene, this bar as its listener)
-// comes with a later step.
-void KR_CommonTopToolBarLayer::openPurchaseGems() { ENG_LOG("top toolbar: the free-gems offer is not available yet"); }
+// The free-gems offer, at z 110 on the running scene, with this bar as its
+// listener.
+void KR_CommonTopToolBarLayer::openPurchaseGems() {
+    eng::Scene* running = eng::Director::getInstance()->getRunningScene();
+    if (!running) {
+        ENG_WARN("top toolbar: no running scene for the free-gems offer");
+        return;
+    }
+    if (UI_PurchaseGemsLayer* offer = UI_PurchaseGemsLayer::create(static_cast<UI_PurchaseGemsDelegate*>(this)))
+        running->addChild(offer, kPurchaseDialogZ);
+    else
+        ENG_WARN("top toolbar: the free-gems offer could not be made");
+}
 
 void KR_CommonTopToolBarLayer::onPurchaseGemsSucceeded() { refreshToolBar(); }
 void KR_CommonTopToolBarLayer::onClosePurchaseGems() {}

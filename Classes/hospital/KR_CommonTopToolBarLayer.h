@@ -11,6 +11,8 @@
 // The treatment scenes make it with themselves as its delegate and switch
 // its plus buttons off while one of their own panels is open. The bar
 // stores the delegate and never calls it.
+#include "dialogs/UI_PurchaseCoinsLayer.h"
+#include "dialogs/UI_PurchaseGemsLayer.h"
 #include "eng/Menu.h"
 #include "eng/MenuItem.h"
 #include "eng/Node.h"
@@ -29,7 +31,7 @@ public:
     virtual void onToolBarClickNextCoins() = 0;
 };
 
-class KR_CommonTopToolBarLayer : public eng::Layer {
+class KR_CommonTopToolBarLayer : public eng::Layer, public UI_PurchaseGemsDelegate, public UI_PurchaseCoinsDelegate {
 public:
     // Null (logged) when the layer set-up fails, so an opener adds nothing.
     // Callers pass flag = true; nothing reads it.
@@ -46,10 +48,10 @@ public:
     // Listener operations of the free-gems offer and the exchange. The offer
     // calls onPurchaseGemsSucceeded when it closes; the exchange posts the
     // coins notification itself, so its operations do nothing here.
-    virtual void onPurchaseGemsSucceeded();
-    virtual void onClosePurchaseGems();
-    virtual void onPurchaseCoinsSucceeded();
-    virtual void onClosePurchaseCoins();
+    void onPurchaseGemsSucceeded() override;
+    void onClosePurchaseGems() override;
+    void onPurchaseCoinsSucceeded() override;
+    void onClosePurchaseCoins() override;
 
     // Enables or disables the gems plus button, then the coins plus button.
     void setAllButtonTouchEnable(bool enabled);
@@ -83,8 +85,8 @@ public:
     eng::MenuItem* getGemsPlusItem() const { return gemsPlusItem; }
 
 protected:
-    // Where the exchange and the free-gems offer are opened; both dialogs
-    // come with a later step, until then the taps are logged.
+    // Open the exchange or the free-gems offer at z 110 on the running
+    // scene, with this bar as their listener.
     virtual void openPurchaseCoins();
     virtual void openPurchaseGems();
 

@@ -16,6 +16,7 @@
 #include "hospital/KR_ToolInfoClass.h"
 #include "kit/VXUtilities.h"
 #include "shell/Globals.h"
+#include "shell/QNHostCallbacks.h"
 #include "shell/QNServices.h"
 
 const char* const AppDelegate::kMusic[2] = {"game.mp3", "baby_sleep.mp3"};
@@ -24,6 +25,8 @@ const char* const AppDelegate::kEffects[10] = {"sub_button.wav", "main_button.wa
                                                "machine1.mp3",   "cheer.mp3"};
 
 bool AppDelegate::applicationDidFinishLaunching() {
+    // The host's callbacks reach the game on the frame loop from now on.
+    QNHostCallbacks::registerAll();
     QNAD::cacheInterstritial();
     QNSpread::saveStartGameFlurryEvent();
 

@@ -1,11 +1,16 @@
 #include "shell/QNServices.h"
 
 #include "eng/Log.h"
+#include "shell/QNHostCallbacks.h"
 #include "shell/QNJni.h"
 
 void QNAD::showInterstritial() { showADInterstritialJNI(); }
 void QNAD::showStickee(bool show, int kind) { showMCAdStickeeJNI(show, kind); }
-void QNAD::showRewardedVideo() { loadRewardVideoJNI(); }
+void QNAD::showRewardedVideo() {
+    // The coins of a finished video are paid once per request.
+    QNHostCallbacks::noteRewardedVideoRequested();
+    loadRewardVideoJNI();
+}
 void QNAD::logFlurryEvent(const char* name) { logFlurryEventJNI(name); }
 void QNAD::logFlurryTimedEvent(const char* name) { logFlurryTimedEventJNI(name); }
 void QNAD::endFlurryTimedEvent(const char* name) { endFlurryTimedEventJNI(name); }

@@ -195,8 +195,20 @@ TEST_F(ToolbarTest, PlusButtonsSoundWhileEnabledAndDoNothingWhileDisabled) {
     ASSERT_NE(bar, nullptr);
     director()->runSeconds(0.1);
 
+    // Each plus button opens its dialog over the scene; it is taken away
+    // again (without a sound) so the next tap reaches the bar.
+    auto takeAwayDialogs = [this] {
+        std::vector<eng::Node*> dialogs;
+        for (eng::Node* child : director()->getRunningScene()->getChildren())
+            if (dynamic_cast<UI_PurchaseCoinsLayer*>(child) || dynamic_cast<UI_PurchaseGemsLayer*>(child))
+                dialogs.push_back(child);
+        for (eng::Node* dialog : dialogs) dialog->removeFromParentAndCleanup(true);
+        return dialogs.size();
+    };
     tapOn(bar->getCoinsPlusItem());
+    EXPECT_EQ(takeAwayDialogs(), 1u);
     tapOn(bar->getGemsPlusItem());
+    EXPECT_EQ(takeAwayDialogs(), 1u);
     EXPECT_EQ(effects("sub_button.wav"), 2);
     EXPECT_EQ(beneath_->began, 0) << "the menus took the taps";
 
