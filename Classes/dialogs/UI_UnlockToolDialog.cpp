@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "dialogs/HospitalDialogFrame.h"
+#include "dialogs/UI_CoinsNotEnoughDialog.h"
+#include "eng/Director.h"
 #include "eng/Log.h"
 #include "eng/Menu.h"
 #include "eng/NotificationCenter.h"
@@ -117,5 +119,11 @@ void UI_UnlockToolDialog::clickClose(eng::Ref*) {
 }
 
 void UI_UnlockToolDialog::openGemsNotEnoughDialog() {
-    ENG_LOG("unlock dialog: too few gems; the not-enough-gems dialog is not available yet");
+    eng::Scene* running = eng::Director::getInstance()->getRunningScene();
+    UI_CoinsNotEnoughDialog* dialog = UI_CoinsNotEnoughDialog::create(true);
+    if (!running || !dialog) {
+        ENG_WARN("unlock dialog: too few gems, and the not-enough-gems dialog could not be shown");
+        return;
+    }
+    running->addChild(dialog, 140);
 }

@@ -672,15 +672,46 @@ void KR_HallScene::toMore(eng::Ref*) {
     QNSpread::showMoreApp();
 }
 
-// The level-up dialog (at z 100 on the running scene, with the sticker ad
-// hidden) is not built yet.
-void KR_HallScene::openLevelUpDialog() { ENG_LOG("hall: the level-up dialog is not available yet"); }
+void KR_HallScene::openLevelUpDialog() {
+    eng::Scene* running = eng::Director::getInstance()->getRunningScene();
+    if (!running) return;
+    // A second tap that slips in before the dialog's shield is up opens no
+    // second dialog (two dialogs could each sell the same level).
+    for (eng::Node* child : running->getChildren())
+        if (dynamic_cast<UI_LevelUpDialog*>(child)) return;
+    UI_LevelUpDialog* dialog = UI_LevelUpDialog::create();
+    if (!dialog) {
+        ENG_WARN("hall: the level-up dialog could not be made");
+        return;
+    }
+    dialog->setLevelUpDialogDelegate(this);
+    running->addChild(dialog, UI_LevelUpDialog::kOpenZ);
+    QNAD::showStickee(false, 2);
+}
 
-// The coins dialog (z 110) is not built yet.
-void KR_HallScene::openPurchaseCoins() { ENG_LOG("hall: the coins dialog is not available yet"); }
+void KR_HallScene::openPurchaseCoins() {
+    eng::Scene* running = eng::Director::getInstance()->getRunningScene();
+    if (!running) return;
+    UI_PurchaseCoinsLayer* dialog = UI_PurchaseCoinsLayer::create(this);
+    if (!dialog) {
+        ENG_WARN("hall: the coins dialog could not be made");
+        return;
+    }
+    running->addChild(dialog, 110);
+    QNAD::showStickee(false, 2);
+}
 
-// The gems dialog (z 111) is not built yet.
-void KR_HallScene::openPurchaseGems() { ENG_LOG("hall: the gems dialog is not available yet"); }
+void KR_HallScene::openPurchaseGems() {
+    eng::Scene* running = eng::Director::getInstance()->getRunningScene();
+    if (!running) return;
+    UI_PurchaseGemsLayer* dialog = UI_PurchaseGemsLayer::create(this);
+    if (!dialog) {
+        ENG_WARN("hall: the gems dialog could not be made");
+        return;
+    }
+    running->addChild(dialog, 111);
+    QNAD::showStickee(false, 2);
+}
 
 // --- daily bonus ---------------------------------------------------------------------------------
 

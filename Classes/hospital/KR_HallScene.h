@@ -9,6 +9,9 @@
 #include <cstdint>
 #include <string>
 
+#include "dialogs/UI_LevelUpDialog.h"
+#include "dialogs/UI_PurchaseCoinsLayer.h"
+#include "dialogs/UI_PurchaseGemsLayer.h"
 #include "eng/MenuItem.h"
 #include "eng/Node.h"
 #include "eng/Ref.h"
@@ -18,7 +21,10 @@
 class TZImageLabelSprite;
 class TZImageLabelSpriteFormated;
 
-class KR_HallScene : public VXIAPScene {
+class KR_HallScene : public VXIAPScene,
+                     public UI_PurchaseCoinsDelegate,
+                     public UI_PurchaseGemsDelegate,
+                     public TZLevelUpDialogDelegate {
 public:
     static eng::Scene* scene();
     static KR_HallScene* create();
@@ -30,12 +36,12 @@ public:
 
     // Listener operations of the level-up and purchase dialogs. The level-up
     // dialog calls upLevelSuccess once "My_Level" has been raised.
-    virtual void upLevelSuccess();
-    virtual void closeUpLevelDialog();
-    virtual void onPurchaseCoinsSucceeded();
-    virtual void onClosePurchaseCoins();
-    virtual void onPurchaseGemsSucceeded();
-    virtual void onClosePurchaseGems();
+    void upLevelSuccess() override;
+    void closeUpLevelDialog() override;
+    void onPurchaseCoinsSucceeded() override;
+    void onClosePurchaseCoins() override;
+    void onPurchaseGemsSucceeded() override;
+    void onClosePurchaseGems() override;
 
     // Reads the coins and gems and counts the counters to them over 0.4 s,
     // rescales them and applies the level-up arrow rule. Also the observer
@@ -112,9 +118,11 @@ public:
     static constexpr int kMaxLevel = 4;
 
 protected:
-    // The dialogs that the level-up and plus buttons open belong to screens
-    // that are not built yet: until they are, these log and open nothing.
+    // The level-up dialog at z 100 on the running scene, the hall as its
+    // listener, the sticker ad hidden. Not while one is already open.
     virtual void openLevelUpDialog();
+    // The exchange (z 110) and the free-gems offer (z 111) on the running
+    // scene, the hall as their listener, the sticker ad hidden.
     virtual void openPurchaseCoins();
     virtual void openPurchaseGems();
     // Adds the daily-bonus button to the bottom-middle layer.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "dialogs/HospitalDialogFrame.h"
+#include "dialogs/UI_CoinsNotEnoughDialog.h"
 #include "eng/Actions.h"
 #include "eng/Director.h"
 #include "eng/Log.h"
@@ -791,16 +792,33 @@ void KR_PrepareToolsScene::topbarByGemsClickCallback(eng::Ref*) {
     openPurchaseGems();
 }
 
-// The exchange (z 12 on the running scene) is not built yet.
-void KR_PrepareToolsScene::openPurchaseCoins() { ENG_LOG("tool preparation: the coins dialog is not available yet"); }
+void KR_PrepareToolsScene::openPurchaseCoins() {
+    eng::Scene* running = eng::Director::getInstance()->getRunningScene();
+    if (!running) return;
+    if (UI_PurchaseCoinsLayer* dialog = UI_PurchaseCoinsLayer::create(this))
+        running->addChild(dialog, 12);
+    else
+        ENG_WARN("tool preparation: the coins dialog could not be made");
+}
 
-// The free-gems dialog (z 20 on the running scene) is not built yet.
-void KR_PrepareToolsScene::openPurchaseGems() { ENG_LOG("tool preparation: the gems dialog is not available yet"); }
+void KR_PrepareToolsScene::openPurchaseGems() {
+    eng::Scene* running = eng::Director::getInstance()->getRunningScene();
+    if (!running) return;
+    if (UI_PurchaseGemsLayer* dialog = UI_PurchaseGemsLayer::create(this))
+        running->addChild(dialog, 20);
+    else
+        ENG_WARN("tool preparation: the gems dialog could not be made");
+}
 
-// The not-enough-coins dialog (z 51 on the running scene) is not built yet;
-// nothing is bought.
 void KR_PrepareToolsScene::openCoinsNotEnoughDialog() {
-    ENG_LOG("tool preparation: too few coins; the not-enough dialog is not available yet");
+    eng::Scene* running = eng::Director::getInstance()->getRunningScene();
+    if (!running) return;
+    for (eng::Node* child : running->getChildren())
+        if (dynamic_cast<UI_CoinsNotEnoughDialog*>(child)) return;
+    if (UI_CoinsNotEnoughDialog* dialog = UI_CoinsNotEnoughDialog::create(false))
+        running->addChild(dialog, UI_CoinsNotEnoughDialog::kPrepareZ);
+    else
+        ENG_WARN("tool preparation: the not-enough dialog could not be made");
 }
 
 void KR_PrepareToolsScene::addTipLayer(float) {

@@ -19,6 +19,8 @@
 #include <string>
 
 #include "dialogs/UI_PrepareOkTip.h"
+#include "dialogs/UI_PurchaseCoinsLayer.h"
+#include "dialogs/UI_PurchaseGemsLayer.h"
 #include "eng/MenuItem.h"
 #include "eng/Node.h"
 #include "eng/RefContainers.h"
@@ -35,7 +37,9 @@ class TZImageLabelSpriteFormated;
 class KR_PrepareToolsScene : public VXIAPScene,
                              public KR_toolsScrollViewDelegate,
                              public TZTouchableSpriteDelegate,
-                             public UI_PrepareOkTipDelegate {
+                             public UI_PrepareOkTipDelegate,
+                             public UI_PurchaseCoinsDelegate,
+                             public UI_PurchaseGemsDelegate {
 public:
     static eng::Scene* scene();
     static KR_PrepareToolsScene* create();
@@ -53,10 +57,10 @@ public:
     void onTouchCancelled(eng::Touch* touch) override;
 
     // --- listener operations of the purchase dialogs: each refreshes the counters -------
-    virtual void onPurchaseCoinsSucceeded();
-    virtual void onClosePurchaseCoins();
-    virtual void onPurchaseGemsSucceeded();
-    virtual void onClosePurchaseGems();
+    void onPurchaseCoinsSucceeded() override;
+    void onClosePurchaseCoins() override;
+    void onPurchaseGemsSucceeded() override;
+    void onClosePurchaseGems() override;
     // The unlock-style dialog's listener operations; the scene never opens it.
     virtual void onToolPurchaseSucceeded(int tag) {}
     virtual void onToolClosePurchaseCoins() {}
@@ -162,9 +166,11 @@ public:
     static constexpr int kBoardTouchPriority = -128;
 
 protected:
-    // The dialogs of the plus buttons and of too few coins belong to screens
-    // that are not built yet: until they are, these log and open nothing.
+    // Too few coins for a tool: the not-enough-coins dialog at z 51 on the
+    // running scene (not a second one while one is open).
     virtual void openCoinsNotEnoughDialog();
+    // The exchange (z 12) and the free-gems offer (z 20) on the running
+    // scene, the scene as their listener.
     virtual void openPurchaseCoins();
     virtual void openPurchaseGems();
     // The treatment scene of room `door` (1..4); null for any other room.

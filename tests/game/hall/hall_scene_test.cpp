@@ -6,6 +6,9 @@
 #include <string>
 
 #include "HallFixture.h"
+#include "dialogs/UI_LevelUpDialog.h"
+#include "dialogs/UI_PurchaseCoinsLayer.h"
+#include "dialogs/UI_PurchaseGemsLayer.h"
 #include "eng/NotificationCenter.h"
 #include "eng/Random.h"
 #include "eng/Sound.h"
@@ -434,22 +437,37 @@ TEST_F(Hall, BackCrossFadesToTheTitle) {
     EXPECT_NE(running<KR_StartScene>(), nullptr);
 }
 
-TEST_F(Hall, LevelUpAndPlusButtonsOnlyLogForNow) {
+TEST_F(Hall, LevelUpAndPlusButtonsOpenTheirDialogsOverTheHall) {
     storeBool(keys::kTipLevel1, true);
     KR_HallScene* hall = showHall();
     ASSERT_NE(hall, nullptr);
     waitForBubble();
-    eng::Scene* scene = director()->getRunningScene();
-    const size_t children = scene->getChildren().size();
-    for (eng::MenuItem* item : {hall->getLevelUpItem(), hall->getCoinsPlusItem(), hall->getGemsPlusItem()})
-        tapOn(item);
+
+    tapOn(hall->getLevelUpItem());
+    UI_LevelUpDialog* levelUp = running<UI_LevelUpDialog>();
+    ASSERT_NE(levelUp, nullptr);
+    EXPECT_EQ(levelUp->getZOrder(), UI_LevelUpDialog::kOpenZ);
+    EXPECT_EQ(levelUp->getLevelUpDialogDelegate(), static_cast<TZLevelUpDialogDelegate*>(hall));
+    EXPECT_EQ(stickeeCalls(false), 1);
+    levelUp->closeAlert();
+    director()->stepFrame();
+
+    tapOn(hall->getCoinsPlusItem());
+    UI_PurchaseCoinsLayer* coins = running<UI_PurchaseCoinsLayer>();
+    ASSERT_NE(coins, nullptr);
+    EXPECT_EQ(coins->getZOrder(), 110);
+    EXPECT_EQ(coins->getDelegate(), static_cast<UI_PurchaseCoinsDelegate*>(hall));
+    coins->removeFromParent();
+    director()->stepFrame();
+
+    tapOn(hall->getGemsPlusItem());
+    UI_PurchaseGemsLayer* gems = running<UI_PurchaseGemsLayer>();
+    ASSERT_NE(gems, nullptr);
+    EXPECT_EQ(gems->getZOrder(), 111);
+    EXPECT_EQ(gems->getDelegate(), static_cast<UI_PurchaseGemsDelegate*>(hall));
     EXPECT_EQ(effects("main_button.wav"), 3);
-    EXPECT_EQ(scene->getChildren().size(), children) << "no dialog opens yet";
+    EXPECT_EQ(stickeeCalls(false), 3) << "each dialog hides the sticker ad";
     EXPECT_EQ(running<KR_HallScene>(), hall);
-    EXPECT_TRUE(harness_->log().contains("level-up dialog"));
-    EXPECT_TRUE(harness_->log().contains("coins dialog"));
-    EXPECT_TRUE(harness_->log().contains("gems dialog"));
-    EXPECT_EQ(stickeeCalls(false), 0) << "the sticker ad stays up while no dialog covers it";
 }
 
 TEST_F(Hall, LevelUpSuccessOpensTheNewRoomAndRebuildsTheHall) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "PrepFixture.h"
+#include "dialogs/UI_CoinsNotEnoughDialog.h"
 #include "dialogs/UI_PrepareOkTip.h"
 #include "eng/TextLabel.h"
 #include "hospital/KR_HallScene.h"
@@ -158,7 +159,15 @@ TEST_F(Prepare, BuyingPutsCoinsAndPieceOnDiskTogetherAndTellsTheCounters) {
     EXPECT_EQ(onDisk(ownedKey(2)), "");
     EXPECT_EQ(heard->count, 2);
     EXPECT_EQ(ownedText(prep, 1), "0");
-    EXPECT_TRUE(harness_->log().contains("not-enough dialog is not available yet"));
+    // ... but the not-enough-coins dialog opens over the scene; closing it
+    // lets the shelf take taps again.
+    UI_CoinsNotEnoughDialog* notEnough = running<UI_CoinsNotEnoughDialog>();
+    ASSERT_NE(notEnough, nullptr);
+    EXPECT_FALSE(notEnough->isGems());
+    EXPECT_EQ(notEnough->getZOrder(), UI_CoinsNotEnoughDialog::kPrepareZ);
+    tapOn(notEnough->getCloseItem());
+    director()->stepFrame();
+    EXPECT_EQ(running<UI_CoinsNotEnoughDialog>(), nullptr);
 
     // More than needed: still sold, still one tick.
     store(keys::kCoins, 5);
@@ -182,6 +191,9 @@ TEST_F(Prepare, ADamagedStoreNeitherSellsOnCreditNorOverflowsACount) {
     buy(prep, 0);  // 10 coins: a debt is no balance
     EXPECT_EQ(onDisk(keys::kCoins), "-50");
     EXPECT_EQ(onDisk(ownedKey(1)), "2147483647");
+    ASSERT_NE(running<UI_CoinsNotEnoughDialog>(), nullptr) << "too few coins";
+    running<UI_CoinsNotEnoughDialog>()->clickClose();
+    director()->stepFrame();
 
     buy(prep, 1);  // a negative price is free, and pays nothing out
     EXPECT_EQ(onDisk(keys::kCoins), "0");
@@ -440,8 +452,20 @@ TEST_F(Prepare, CountersShowTheStoreAndFitTheirBudget) {
     director()->runSeconds(0.5);
     EXPECT_EQ(shown(prep->getGemsLabel()), "25");
 
+    // The plus buttons open the exchange (z 12) and the free-gems offer
+    // (z 20) with the scene as their listener.
     tapOn(prep->getCoinsPlusItem());
+    UI_PurchaseCoinsLayer* exchange = running<UI_PurchaseCoinsLayer>();
+    ASSERT_NE(exchange, nullptr);
+    EXPECT_EQ(exchange->getZOrder(), 12);
+    EXPECT_EQ(exchange->getDelegate(), static_cast<UI_PurchaseCoinsDelegate*>(prep));
+    exchange->removeFromParent();
+    director()->stepFrame();
     tapOn(prep->getGemsPlusItem());
+    UI_PurchaseGemsLayer* offer = running<UI_PurchaseGemsLayer>();
+    ASSERT_NE(offer, nullptr);
+    EXPECT_EQ(offer->getZOrder(), 20);
+    EXPECT_EQ(offer->getDelegate(), static_cast<UI_PurchaseGemsDelegate*>(prep));
     EXPECT_EQ(effects("main_button.wav"), 2);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ToolbarFixture.h"
+#include "dialogs/UI_CoinsNotEnoughDialog.h"
 #include "eng/Director.h"
 #include "kit/VXPopLayer.h"
 #include "widgets/TZImageLabelSprite.h"
@@ -105,7 +106,7 @@ TEST_F(ToolbarTest, UnlockingWithEnoughGemsPaysAnnouncesAndTellsTheListener) {
     EXPECT_TRUE(eng::Settings::getInstance().getBool("mq3_UNLOCK_KEY", false));
 }
 
-TEST_F(ToolbarTest, TooFewGemsCloseTheDialogAndChangeNothing) {
+TEST_F(ToolbarTest, TooFewGemsCloseTheDialogAndOpenTheNotEnoughGemsDialog) {
     store(keys::kGems, 19);
     runScene();
     UI_UnlockToolDialog* dialog = openUnlock(20, "mq3.png", 1003);
@@ -114,6 +115,11 @@ TEST_F(ToolbarTest, TooFewGemsCloseTheDialogAndChangeNothing) {
 
     tapOn(dialog->getUnlockItem());
     EXPECT_FALSE(onStage(dialog));
+    UI_CoinsNotEnoughDialog* notEnough = nullptr;
+    for (eng::Node* child : director()->getRunningScene()->getChildren())
+        if (auto* found = dynamic_cast<UI_CoinsNotEnoughDialog*>(child)) notEnough = found;
+    ASSERT_NE(notEnough, nullptr);
+    EXPECT_EQ(notEnough->getZOrder(), 140);
     EXPECT_EQ(effects("sub_button.wav"), 1);
     EXPECT_TRUE(treatment_->unlocked.empty());
     EXPECT_EQ(treatment_->posts, 0);
