@@ -61,8 +61,7 @@ public:
     eng::MenuItem* getCloseItem() const { return closeItem_; }
 
 protected:
-    // Opens the not-enough-gems dialog at z 140 on the running scene; that
-    // dialog comes with a later step, until then this is logged.
+    // Opens the not-enough-gems dialog at z 140 on the running scene.
     virtual void openGemsNotEnoughDialog();
 
     float imageScale = 0.5f;
