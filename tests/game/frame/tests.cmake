@@ -1,0 +1,2 @@
+# The frame's tests use the generated placeholder art (and its data files).
+target_link_libraries(${exe} PRIVATE hospital_resources)
