@@ -1,0 +1,2 @@
+# These tests use the generated placeholder art.
+target_link_libraries(${exe} PRIVATE hospital_resources)
