@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "eng/Log.h"
+#include "kit/VXCodecs.h"
 #include "kit/VXLanguages.h"
 
 namespace VXSupports {
@@ -103,6 +104,18 @@ std::string VXUtility::fileExtention(const std::string& path) {
     for (char& c : extension)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return extension;
+}
+
+std::string VXUtility::sha1StringBase64Encoded(const char* text, const char* prefix) {
+    SHA1 digest;
+    digest << prefix << text;
+    unsigned words[5] = {0, 0, 0, 0, 0};
+    if (!digest.Result(words)) return "";
+    std::string bytes;
+    bytes.reserve(20);
+    for (unsigned word : words)
+        for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<char>((word >> shift) & 0xFF));
+    return VXBase64::base64EncodeWebSafe(bytes);
 }
 
 }  // namespace VXSupports

@@ -43,6 +43,11 @@ public:
     // The file name's extension from its last "." (dot included), lower
     // case; empty when the file name has no dot.
     static std::string fileExtention(const std::string& path);
+
+    // The SHA-1 digest of `prefix` then `text` (each up to its first zero
+    // byte; a null one adds nothing), its 20 bytes in web-safe base64 (28
+    // characters ending in "="). Empty when the digest is corrupted.
+    static std::string sha1StringBase64Encoded(const char* text, const char* prefix);
 };
 
 }  // namespace VXSupports

@@ -120,4 +120,26 @@ TEST(Utility, TimeUnitNamesInOrder) {
     EXPECT_EQ(names, (std::vector<std::string>{"Years", "Months", "Weeks", "Days", "Hours", "Mins"}));
 }
 
+struct Sha1Case {
+    const char* what;
+    const char* text;
+    const char* prefix;
+    const char* encoded;
+};
+
+class Sha1Text : public ::testing::TestWithParam<Sha1Case> {};
+
+// The prefix comes first; each part ends at its first zero byte.
+TEST_P(Sha1Text, DigestsThePrefixThenTheTextInWebSafeBase64) {
+    EXPECT_EQ(VXSupports::VXUtility::sha1StringBase64Encoded(GetParam().text, GetParam().prefix), GetParam().encoded);
+}
+
+INSTANTIATE_TEST_SUITE_P(Known, Sha1Text,
+                         ::testing::Values(Sha1Case{"prefix_then_text", "bc", "a", "qZk-NkcGgWq6PiVxeFDCbJzQ2J0="},
+                                           Sha1Case{"no_prefix", "abc", nullptr, "qZk-NkcGgWq6PiVxeFDCbJzQ2J0="},
+                                           Sha1Case{"nothing", "", "", "2jmj7l5rSw0yVb_vlWAYkK_YBwk="},
+                                           Sha1Case{"null_text", nullptr, nullptr, "2jmj7l5rSw0yVb_vlWAYkK_YBwk="},
+                                           Sha1Case{"stops_at_zero", "pa\0ss", "user:", "f5JOUKCpUyzFqccxB2-v-zSrsPg="}),
+                         [](const ::testing::TestParamInfo<Sha1Case>& info) { return std::string(info.param.what); });
+
 }  // namespace
