@@ -2,6 +2,8 @@
 // The static service classes through which the game reaches the host.
 #include <string>
 
+class VXRewardDownloadView;
+
 class QNAD {
 public:
     static void cacheInterstritial() {}
@@ -35,6 +37,10 @@ public:
     static void cancleRewardRequest();
     static bool shouldShowReward();
     static void openUrl(const char* a, const char* b, const char* c, const char* d, const char* e);
+    // The reward-offer panel over the running scene, and its 0.08 s poll of
+    // the host's answer (both in kit/VXRewardDownloadView.cpp).
+    static void showRewardDownloadViewWithKeyAndName(const char* key, const char* name, const char* dollar);
+    static void checkRewardResult(VXRewardDownloadView* view);
     static void showRewardDownloadView1() {}
     static void showRewardDownloadView2() {}
     static void showRewardDownloadView3() {}
