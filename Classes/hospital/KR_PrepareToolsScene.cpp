@@ -19,6 +19,7 @@
 #include "hospital/KR_LevelNeedToolsClass.h"
 #include "hospital/KR_ToolInfoClass.h"
 #include "hospital/KR_TreatmentStandIn.h"
+#include "treatment/KR_ButtNeedleScene.h"
 #include "kit/VXBgLayer.h"
 #include "kit/VXMenu.h"
 #include "kit/VXPopLayer.h"
@@ -838,6 +839,7 @@ eng::Scene* KR_PrepareToolsScene::makeTreatmentScene(int door) {
         ENG_WARN("tool preparation: room %d has no treatment", door);
         return nullptr;
     }
+    if (door == 1) return KR_ButtNeedleScene::scene();
     return KR_TreatmentStandIn::scene(door);
 }
 

@@ -13,6 +13,7 @@
 #include "hospital/KR_PrepareToolsScene.h"
 #include "hospital/KR_SelectLevelTipLayer.h"
 #include "hospital/KR_TreatmentStandIn.h"
+#include "treatment/KR_ButtNeedleScene.h"
 
 namespace {
 
@@ -111,10 +112,14 @@ TEST_F(HallToTreatment, GoThroughThePageBuyTheToolsAndEnterTheRoom) {
 
     tapOn(tip->getOkItem());
     wait(0.3);
-    KR_TreatmentStandIn* room = running<KR_TreatmentStandIn>();
+    // Room 1 has its own treatment: the buttock injection, its tray sliding in.
+    KR_ButtNeedleScene* room = running<KR_ButtNeedleScene>();
     ASSERT_NE(room, nullptr);
-    EXPECT_EQ(room->getDoor(), door);
-    screenshot("05-treatment-stand-in.png", 400);
+    EXPECT_EQ(running<KR_TreatmentStandIn>(), nullptr);
+    wait(0.4);
+    ASSERT_NE(room->getBarrel(), nullptr);
+    EXPECT_TRUE(room->getBarrel()->isTouchEnabled());
+    screenshot("05-treatment.png");
 }
 
 }  // namespace

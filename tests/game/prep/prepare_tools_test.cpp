@@ -12,6 +12,7 @@
 #include "hospital/KR_HallScene.h"
 #include "hospital/KR_PrepareToolsScene.h"
 #include "hospital/KR_TreatmentStandIn.h"
+#include "treatment/KR_ButtNeedleScene.h"
 #include "hospital/KR_toolsScrollView.h"
 #include "kit/VXPopLayer.h"
 
@@ -309,6 +310,13 @@ TEST_P(PrepareRoom, TheTipsOkLeadsToTheRoomsTreatment) {
     director()->runSeconds(0.3);
     tapOn(tip->getOkItem());
     director()->stepFrame();
+    if (door == 1) {
+        // Room 1 plays its own treatment, the buttock injection.
+        EXPECT_NE(running<KR_ButtNeedleScene>(), nullptr);
+        EXPECT_EQ(running<KR_TreatmentStandIn>(), nullptr);
+        EXPECT_EQ(director()->getSceneCount(), 1u);
+        return;
+    }
     KR_TreatmentStandIn* room = running<KR_TreatmentStandIn>();
     ASSERT_NE(room, nullptr);
     EXPECT_EQ(room->getDoor(), door);

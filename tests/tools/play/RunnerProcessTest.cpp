@@ -82,8 +82,9 @@ TEST_F(RunnerProcessTest, HeadlessRunnerPlaysAScriptAndWritesItsScreenshots) {
 
 TEST_F(RunnerProcessTest, WalkthroughGoesFromTheTitleThroughThePreparationIntoARoom) {
     // Twice on one store (it keeps the launch count, the coins and the tools
-    // between the runs): each visit buys the room's tools, is treated, paid
-    // and shown on the result scene, then returns to the hall.
+    // between the runs): each visit buys the room's tools (the second finds
+    // them owned), enters room 1's treatment and plays it by drags up to the
+    // injection, whose push is timed against the wall clock.
     for (int launch = 1; launch <= 2; ++launch) {
         const std::string shots = dir + "walk" + std::to_string(launch) + "/";
         ProcessRun r = runCommand(env() + quote(HOSPITAL_RUNNER_EXE) + " --script " + quote(HOSPITAL_WALKTHROUGH) +
@@ -91,14 +92,12 @@ TEST_F(RunnerProcessTest, WalkthroughGoesFromTheTitleThroughThePreparationIntoAR
         if (r.output.find("no EGL context") != std::string::npos) GTEST_SKIP() << "no EGL here: " << r.output;
         ASSERT_EQ(r.status, 0) << r.output;
         EXPECT_NE(r.output.find("scenes passed: KR_StartScene -> KR_HallScene -> KR_SelectLevelTipLayer -> "
-                                "KR_PrepareToolsScene -> KR_TreatmentStandIn -> KR_DisplayScene -> KR_HallScene"),
+                                "KR_PrepareToolsScene -> KR_ButtNeedleScene\n"),
                   std::string::npos)
             << "launch " << launch << ": " << r.output;
-        for (const char* shot :
-             {"start.png", "hall.png", "room.png", "prepare.png", "ready.png", "congrats.png", "result.png", "next-hall.png"})
+        for (const char* shot : {"start.png", "hall.png", "room.png", "prepare.png", "ready.png", "treatment.png",
+                                 "drawn-up.png", "injection.png"})
             expectNotBlank(shots + shot, 640, 960);
-        // The room's stand-in treatment is one colour with a few captions.
-        EXPECT_TRUE(exists("walk" + std::to_string(launch) + "/treatment.png"));
     }
 }
 
