@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "widgets/TZFileSprite.h"
 #include "eng/Actions.h"
 #include "eng/Director.h"
 #include "eng/Log.h"
@@ -42,18 +43,7 @@ constexpr float kHintInterval = 0.01f;
 // --- tilt sprite ---------------------------------------------------------------
 
 TZPourOutAccelerateSprite* TZPourOutAccelerateSprite::spriteWithFileName(const char* file) {
-    if (!file || !*file) {
-        ENG_WARN("TZPourOutAccelerateSprite: no picture name given");
-        return nullptr;
-    }
-    auto* sprite = new (std::nothrow) TZPourOutAccelerateSprite();
-    if (sprite && sprite->initWithFile(file) && sprite->initSprite()) {
-        sprite->autorelease();
-        return sprite;
-    }
-    ENG_WARN("TZPourOutAccelerateSprite: picture \"%s\" could not be loaded", file);
-    if (sprite) sprite->release();
-    return nullptr;
+    return createFileSprite<TZPourOutAccelerateSprite>(file, "TZPourOutAccelerateSprite");
 }
 
 TZPourOutAccelerateSprite::~TZPourOutAccelerateSprite() = default;
@@ -225,18 +215,7 @@ void TZPourOutAccelerateSprite::stopAccelerateTipAction() {
 // --- shake sprite --------------------------------------------------------------
 
 TZShakeAccelerateSprite* TZShakeAccelerateSprite::spriteWithFileName(const char* file) {
-    if (!file || !*file) {
-        ENG_WARN("TZShakeAccelerateSprite: no picture name given");
-        return nullptr;
-    }
-    auto* sprite = new (std::nothrow) TZShakeAccelerateSprite();
-    if (sprite && sprite->initWithFile(file) && sprite->initSprite()) {
-        sprite->autorelease();
-        return sprite;
-    }
-    ENG_WARN("TZShakeAccelerateSprite: picture \"%s\" could not be loaded", file);
-    if (sprite) sprite->release();
-    return nullptr;
+    return createFileSprite<TZShakeAccelerateSprite>(file, "TZShakeAccelerateSprite");
 }
 
 TZShakeAccelerateSprite::~TZShakeAccelerateSprite() = default;

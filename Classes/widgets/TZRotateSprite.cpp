@@ -3,6 +3,7 @@
 #include <cmath>
 #include <new>
 
+#include "widgets/TZFileSprite.h"
 #include "eng/Actions.h"
 #include "eng/Director.h"
 #include "eng/Log.h"
@@ -16,18 +17,7 @@ constexpr double kPi = 3.14159265358979323846;
 // --- knob ----------------------------------------------------------------------
 
 TZRotateSprite* TZRotateSprite::spriteWithFileName(const char* file) {
-    if (!file || !*file) {
-        ENG_WARN("TZRotateSprite: no picture name given");
-        return nullptr;
-    }
-    auto* sprite = new (std::nothrow) TZRotateSprite();
-    if (sprite && sprite->initWithFile(file) && sprite->initSprite()) {
-        sprite->autorelease();
-        return sprite;
-    }
-    ENG_WARN("TZRotateSprite: picture \"%s\" could not be loaded", file);
-    if (sprite) sprite->release();
-    return nullptr;
+    return createFileSprite<TZRotateSprite>(file, "TZRotateSprite");
 }
 
 bool TZRotateSprite::initSprite() {

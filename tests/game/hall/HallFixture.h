@@ -12,6 +12,7 @@
 #include "eng/Clock.h"
 #include "eng/Director.h"
 #include "eng/FileUtils.h"
+#include "eng/Image.h"
 #include "eng/MenuItem.h"
 #include "eng/Settings.h"
 #include "eng/Sprite.h"
@@ -126,6 +127,29 @@ protected:
     // Ten digit pictures of the given width (overriding the generated ones).
     void writeDigits(int width) {
         for (int d = 0; d <= 9; ++d) writePicture(std::to_string(d) + ".png", width, 32);
+    }
+
+    // Writes what the 360 x 640 window shows now to `folder` + `name` and
+    // checks it is a real picture: mostly not black, and at least
+    // 1 / `variedPart` of it unlike the first pixel.
+    void checkedScreenshot(const std::string& folder, const std::string& name, long variedPart) {
+        std::vector<uint8_t> rgba;
+        int width = 0, height = 0;
+        ASSERT_TRUE(director()->getRenderer().readPixels(rgba, width, height));
+        ASSERT_EQ(width, 360);
+        ASSERT_EQ(height, 640);
+        long differing = 0, nonBlack = 0;
+        const long total = static_cast<long>(width) * height;
+        for (long i = 0; i < total; ++i) {
+            const uint8_t* p = &rgba[static_cast<size_t>(i) * 4];
+            if (p[0] != rgba[0] || p[1] != rgba[1] || p[2] != rgba[2]) ++differing;
+            if (p[0] > 16 || p[1] > 16 || p[2] > 16) ++nonBlack;
+        }
+        EXPECT_GT(differing, total / variedPart) << name << " is one flat colour";
+        EXPECT_GT(nonBlack, total / 2) << name << " is mostly black";
+        eng::Image* image = eng::Image::createWithRGBA(width, height, rgba, true);
+        ASSERT_NE(image, nullptr);
+        EXPECT_TRUE(image->saveToFile(folder + name, false)) << folder + name;
     }
 
     size_t hostCallCount(const std::string& method) { return hostCalls().callsTo(method).size(); }

@@ -32,23 +32,7 @@ protected:
     // mostly not black, and at least 1 / `variedPart` of it unlike the first
     // pixel (a plain page with captions passes a smaller part).
     void screenshot(const std::string& name, long variedPart = 20) {
-        std::vector<uint8_t> rgba;
-        int width = 0, height = 0;
-        ASSERT_TRUE(director()->getRenderer().readPixels(rgba, width, height));
-        ASSERT_EQ(width, 360);
-        ASSERT_EQ(height, 640);
-        long differing = 0, nonBlack = 0;
-        const long total = static_cast<long>(width) * height;
-        for (long i = 0; i < total; ++i) {
-            const uint8_t* p = &rgba[static_cast<size_t>(i) * 4];
-            if (p[0] != rgba[0] || p[1] != rgba[1] || p[2] != rgba[2]) ++differing;
-            if (p[0] > 16 || p[1] > 16 || p[2] > 16) ++nonBlack;
-        }
-        EXPECT_GT(differing, total / variedPart) << name << " is one flat colour";
-        EXPECT_GT(nonBlack, total / 2) << name << " is mostly black";
-        eng::Image* image = eng::Image::createWithRGBA(width, height, rgba, true);
-        ASSERT_NE(image, nullptr);
-        EXPECT_TRUE(image->saveToFile(output_ + name, false)) << output_ + name;
+        checkedScreenshot(output_, name, variedPart);
     }
     // Game time at 10 frames a second, every frame drawn with GL.
     void wait(double seconds) { director()->runSeconds(seconds, 1.0 / 10); }
