@@ -8,7 +8,7 @@
 #include "eng/Sound.h"
 #include "eng/Texture2D.h"
 #include "eng/TextureCache.h"
-#include "kit/VXUtilities.h"
+#include "kit/base/VXUtilities.h"
 #include "shell/Globals.h"
 #include "widgets/TZImageLabelSprite.h"
 

@@ -18,7 +18,7 @@
 #include "eng/Node.h"
 #include "eng/Selectors.h"
 #include "eng/Sprite.h"
-#include "kit/VXPopLayer.h"
+#include "kit/base/VXPopLayer.h"
 
 class TZImageLabelSprite;
 class TZImageLabelSpriteFormated;

@@ -5,7 +5,7 @@
 // (the treatment scene then opens the congratulations) and the shield goes.
 #include "eng/Node.h"
 #include "eng/Sprite.h"
-#include "kit/VXPopLayer.h"
+#include "kit/base/VXPopLayer.h"
 
 // The listener of the balloons: told once, when the fourth balloon has
 // flown off.

@@ -5,7 +5,7 @@
 #include "eng/Director.h"
 #include "eng/Log.h"
 #include "eng/Menu.h"
-#include "kit/VXIAPScene.h"
+#include "kit/base/VXIAPScene.h"
 #include "shell/Globals.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "eng/Node.h"
 #include "eng/Ref.h"
 #include "eng/Sprite.h"
-#include "kit/VXPopLayer.h"
+#include "kit/base/VXPopLayer.h"
 
 class TZImageLabelSpriteFormated;
 

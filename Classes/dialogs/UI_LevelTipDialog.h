@@ -6,7 +6,7 @@
 #include "eng/MenuItem.h"
 #include "eng/Node.h"
 #include "eng/Sprite.h"
-#include "kit/VXPopLayer.h"
+#include "kit/base/VXPopLayer.h"
 
 // Named by the dialog's listener slot only: the dialog calls none of it.
 class UI_LevelTipDialogDelegate {

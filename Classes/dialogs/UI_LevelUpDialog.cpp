@@ -13,7 +13,7 @@
 #include "eng/Menu.h"
 #include "eng/Settings.h"
 #include "eng/Sound.h"
-#include "hospital/EconomyKeys.h"
+#include "state/EconomyKeys.h"
 #include "shell/Globals.h"
 #include "widgets/TZImageLabelSprite.h"
 

@@ -14,7 +14,7 @@
 #include "eng/Node.h"
 #include "eng/Sprite.h"
 #include "eng/Types.h"
-#include "kit/VXPopLayer.h"
+#include "kit/base/VXPopLayer.h"
 
 class TZImageLabelSprite;
 

@@ -5,7 +5,7 @@
 #include "eng/MenuItem.h"
 #include "eng/Node.h"
 #include "eng/Sprite.h"
-#include "kit/VXPopLayer.h"
+#include "kit/base/VXPopLayer.h"
 
 // The listener of the tip's button. `flag` is the variant the tip was
 // opened with.

@@ -11,7 +11,7 @@
 #include "eng/NotificationCenter.h"
 #include "eng/Settings.h"
 #include "eng/Sound.h"
-#include "hospital/EconomyKeys.h"
+#include "state/EconomyKeys.h"
 #include "shell/Globals.h"
 #include "shell/QNServices.h"
 #include "widgets/TZImageLabelSprite.h"

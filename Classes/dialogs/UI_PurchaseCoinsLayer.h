@@ -10,8 +10,8 @@
 #include "eng/MenuItem.h"
 #include "eng/Node.h"
 #include "eng/RefContainers.h"
-#include "kit/VXIAPScene.h"
-#include "kit/VXPopLayer.h"
+#include "kit/base/VXIAPScene.h"
+#include "kit/base/VXPopLayer.h"
 
 // The opener of the exchange. Close tells it onPurchaseCoinsSucceeded and
 // then onClosePurchaseCoins; every exchange tells it onPurchaseCoinsSucceeded.

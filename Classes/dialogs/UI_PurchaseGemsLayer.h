@@ -7,8 +7,8 @@
 #include "eng/MenuItem.h"
 #include "eng/Node.h"
 #include "eng/RefContainers.h"
-#include "kit/VXIAPScene.h"
-#include "kit/VXPopLayer.h"
+#include "kit/base/VXIAPScene.h"
+#include "kit/base/VXPopLayer.h"
 
 // The opener of the offer. Close tells it onPurchaseGemsSucceeded and then
 // onClosePurchaseGems; going to the mini-games tells it nothing.

@@ -10,7 +10,7 @@
 #include "eng/Menu.h"
 #include "eng/NotificationCenter.h"
 #include "eng/Settings.h"
-#include "hospital/EconomyKeys.h"
+#include "state/EconomyKeys.h"
 #include "shell/Globals.h"
 #include "widgets/TZImageLabelSprite.h"
 

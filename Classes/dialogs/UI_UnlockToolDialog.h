@@ -14,7 +14,7 @@
 #include "eng/MenuItem.h"
 #include "eng/Node.h"
 #include "eng/Sprite.h"
-#include "kit/VXPopLayer.h"
+#include "kit/base/VXPopLayer.h"
 
 class TZImageLabelSpriteFormated;
 

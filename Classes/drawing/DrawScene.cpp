@@ -5,7 +5,7 @@
 #include "eng/Menu.h"
 #include "eng/Sound.h"
 #include "eng/Sprite.h"
-#include "kit/VXLanguages.h"
+#include "kit/base/VXLanguages.h"
 #include "shell/QNServices.h"
 
 namespace BriselDraw {

@@ -18,7 +18,7 @@
 #include "eng/ParticleSystem.h"
 #include "eng/RenderTarget.h"
 #include "eng/Sprite.h"
-#include "kit/VXIAPScene.h"
+#include "kit/base/VXIAPScene.h"
 
 class VXBgLayer;
 

@@ -16,7 +16,7 @@
 #include "eng/Node.h"
 #include "eng/Ref.h"
 #include "eng/Sprite.h"
-#include "kit/VXIAPScene.h"
+#include "kit/base/VXIAPScene.h"
 
 class TZImageLabelSprite;
 class TZImageLabelSpriteFormated;

@@ -13,17 +13,15 @@
 #include "eng/Sound.h"
 #include "eng/TextLabel.h"
 #include "eng/TextureCache.h"
-#include "hospital/EconomyKeys.h"
-#include "hospital/GameSharedService.h"
+#include "state/EconomyKeys.h"
+#include "state/GameSharedService.h"
 #include "hospital/KR_HallScene.h"
-#include "hospital/KR_LevelNeedToolsClass.h"
-#include "hospital/KR_ToolInfoClass.h"
-#include "hospital/KR_TreatmentStandIn.h"
-#include "treatment/KR_ButtNeedleScene.h"
-#include "kit/VXBgLayer.h"
-#include "kit/VXMenu.h"
-#include "kit/VXPopLayer.h"
-#include "kit/VXUtilities.h"
+#include "state/KR_LevelNeedToolsClass.h"
+#include "state/KR_ToolInfoClass.h"
+#include "kit/base/VXBgLayer.h"
+#include "kit/base/VXMenu.h"
+#include "kit/base/VXPopLayer.h"
+#include "kit/base/VXUtilities.h"
 #include "shell/Globals.h"
 #include "shell/QNServices.h"
 #include "widgets/TZImageLabelSprite.h"
@@ -839,9 +837,19 @@ eng::Scene* KR_PrepareToolsScene::makeTreatmentScene(int door) {
         ENG_WARN("tool preparation: room %d has no treatment", door);
         return nullptr;
     }
-    if (door == 1) return KR_ButtNeedleScene::scene();
-    return KR_TreatmentStandIn::scene(door);
+    if (!treatmentFactory()) {
+        ENG_WARN("tool preparation: no treatment scenes are registered");
+        return nullptr;
+    }
+    return treatmentFactory()(door);
 }
+
+KR_PrepareToolsScene::TreatmentSceneFactory& KR_PrepareToolsScene::treatmentFactory() {
+    static TreatmentSceneFactory factory = nullptr;
+    return factory;
+}
+
+void KR_PrepareToolsScene::setTreatmentSceneFactory(TreatmentSceneFactory factory) { treatmentFactory() = factory; }
 
 void KR_PrepareToolsScene::prepareOkTipAlert(bool flag) {
     if (flag) return;

@@ -27,7 +27,7 @@
 #include "eng/Sprite.h"
 #include "eng/Types.h"
 #include "hospital/KR_toolsScrollView.h"
-#include "kit/VXIAPScene.h"
+#include "kit/base/VXIAPScene.h"
 #include "widgets/TZTouchableSprite.h"
 
 class KR_ToolInfoClass;
@@ -176,7 +176,14 @@ protected:
     // The treatment scene of room `door` (1..4); null for any other room.
     virtual eng::Scene* makeTreatmentScene(int door);
 
+public:
+    // The rooms' treatment scenes sit above the hospital's screens: the
+    // application registers the builder that answers door 1..4's scene.
+    using TreatmentSceneFactory = eng::Scene* (*)(int door);
+    static void setTreatmentSceneFactory(TreatmentSceneFactory factory);
+
 private:
+    static TreatmentSceneFactory& treatmentFactory();
     void initScrollViewInfo();
     void uiTopCoinBarInit2();
     void setCounterScale(TZImageLabelSpriteFormated* counter, int value);

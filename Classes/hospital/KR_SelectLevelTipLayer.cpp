@@ -9,8 +9,8 @@
 #include "eng/Sound.h"
 #include "hospital/KR_HallScene.h"
 #include "hospital/KR_PrepareToolsScene.h"
-#include "kit/VXBgLayer.h"
-#include "kit/VXUtilities.h"
+#include "kit/base/VXBgLayer.h"
+#include "kit/base/VXUtilities.h"
 #include "shell/Globals.h"
 #include "shell/QNServices.h"
 

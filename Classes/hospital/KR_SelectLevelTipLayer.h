@@ -8,7 +8,7 @@
 #include "eng/MenuItem.h"
 #include "eng/Node.h"
 #include "eng/Sprite.h"
-#include "kit/VXIAPScene.h"
+#include "kit/base/VXIAPScene.h"
 
 class KR_SelectLevelTipLayer : public VXIAPScene, public UI_PrepareOkTipDelegate {
 public:

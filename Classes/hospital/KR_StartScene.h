@@ -9,7 +9,7 @@
 #include "eng/MenuItem.h"
 #include "eng/Node.h"
 #include "eng/Sprite.h"
-#include "kit/VXIAPScene.h"
+#include "kit/base/VXIAPScene.h"
 
 class VXBgLayer;
 

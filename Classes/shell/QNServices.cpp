@@ -1,16 +1,28 @@
 #include "shell/QNServices.h"
 
+#include <atomic>
+
 #include "eng/Log.h"
-#include "shell/QNHostCallbacks.h"
 #include "shell/QNJni.h"
 
 void QNAD::showInterstritial() { showADInterstritialJNI(); }
 void QNAD::showStickee(bool show, int kind) { showMCAdStickeeJNI(show, kind); }
 void QNAD::showRewardedVideo() {
     // The coins of a finished video are paid once per request.
-    QNHostCallbacks::noteRewardedVideoRequested();
+    armVideoReward();
     loadRewardVideoJNI();
 }
+
+namespace {
+// Set by a video request and taken by the payment; both happen on the frame
+// loop, the atomic only keeps a stray caller from tearing it.
+std::atomic<bool> videoRewardArmed{false};
+}  // namespace
+
+void QNAD::armVideoReward() { videoRewardArmed = true; }
+bool QNAD::takeVideoReward() { return videoRewardArmed.exchange(false); }
+bool QNAD::isVideoRewardArmed() { return videoRewardArmed; }
+void QNAD::disarmVideoReward() { videoRewardArmed = false; }
 void QNAD::logFlurryEvent(const char* name) { logFlurryEventJNI(name); }
 void QNAD::logFlurryTimedEvent(const char* name) { logFlurryTimedEventJNI(name); }
 void QNAD::endFlurryTimedEvent(const char* name) { endFlurryTimedEventJNI(name); }

@@ -15,6 +15,14 @@ public:
     static void endFlurryTimedEvent(const char* name);
     static void moveAdToBottom();
     static void moveAdToTop();
+
+    // Each rewarded-video request arms one payment; the host callbacks take
+    // it when the host reports a finished video, so a repeated or late
+    // report pays nothing.
+    static void armVideoReward();
+    static bool takeVideoReward();
+    static bool isVideoRewardArmed();
+    static void disarmVideoReward();
 };
 
 class QNSpread {

@@ -11,8 +11,8 @@
 #include "eng/ParticleSystem.h"
 #include "eng/Settings.h"
 #include "eng/Sound.h"
-#include "hospital/GameSharedService.h"
-#include "kit/VXUtilities.h"
+#include "state/GameSharedService.h"
+#include "kit/base/VXUtilities.h"
 #include "shell/Globals.h"
 
 namespace {

@@ -20,9 +20,9 @@
 #include "eng/Node.h"
 #include "eng/Sprite.h"
 #include "eng/Types.h"
-#include "hospital/KR_CommonTopToolBarLayer.h"
-#include "kit/VXIAPScene.h"
-#include "kit/VXMenu.h"
+#include "treatment/KR_CommonTopToolBarLayer.h"
+#include "kit/base/VXIAPScene.h"
+#include "kit/base/VXMenu.h"
 #include "widgets/TZTouchableSprite.h"
 
 // A room's own values of the frame.

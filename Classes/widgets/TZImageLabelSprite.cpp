@@ -5,6 +5,7 @@
 
 #include "eng/Log.h"
 #include "eng/Ref.h"
+#include "kit/base/VXUtilities.h"
 
 TZImageLabelSprite* TZImageLabelSprite::node() { return eng::createAutoreleased<TZImageLabelSprite>(); }
 
@@ -149,4 +150,14 @@ int64_t parseLabelNumber(const std::string& text) {
         v = v * 10 + (text[i] - '0');
     }
     return negative ? -v : v;
+}
+
+// The kit's digit-label builder lives with the label it builds, so the kit
+// stays below the widgets.
+TZImageLabelSpriteFormated* VXUtilities::font_gk_number(int fileType, int alignment, unsigned maxLength,
+                                                        unsigned remainder) {
+    TZImageLabelSpriteFormated* label = TZImageLabelSpriteFormated::create(fileType, alignment, maxLength, remainder);
+    if (!label) return nullptr;
+    for (int d = 0; d <= 9; ++d) label->mapTextWithImageName(std::to_string(d), std::to_string(d) + ".png");
+    return label;
 }

@@ -2,8 +2,8 @@
 
 #include "eng/Actions.h"
 #include "eng/Log.h"
-#include "kit/VXLanguages.h"
-#include "kit/VXUtilities.h"
+#include "kit/base/VXLanguages.h"
+#include "kit/base/VXUtilities.h"
 
 namespace {
 const char* localised(const char* key) {

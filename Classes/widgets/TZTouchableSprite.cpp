@@ -5,7 +5,7 @@
 
 #include "eng/Director.h"
 #include "eng/Log.h"
-#include "kit/VXUtilities.h"
+#include "kit/base/VXUtilities.h"
 
 namespace {
 eng::TouchDispatcher* dispatcher() { return eng::Director::getInstance()->getTouchDispatcher(); }

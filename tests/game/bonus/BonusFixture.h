@@ -8,12 +8,12 @@
 #include <regex>
 #include <string>
 
-#include "../GameFixture.h"
+#include "support/GameFixture.h"
 #include "eng/Clock.h"
 #include "eng/Menu.h"
 #include "eng/NotificationCenter.h"
 #include "eng/Settings.h"
-#include "hospital/EconomyKeys.h"
+#include "state/EconomyKeys.h"
 
 namespace bonustest {
 

@@ -9,9 +9,9 @@
 #include "BonusFixture.h"
 #include "eng/Random.h"
 #include "eng/TextureCache.h"
-#include "kit/TZBonusMenuItem.h"
-#include "kit/TZ_BonusLayer.h"
-#include "kit/VXUtilities.h"
+#include "kit/offers/TZBonusMenuItem.h"
+#include "kit/offers/TZ_BonusLayer.h"
+#include "kit/base/VXUtilities.h"
 #include "widgets/TZImageLabelSprite.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "BonusFixture.h"
-#include "kit/TZBonusMenuItem.h"
-#include "kit/VXUtilities.h"
+#include "kit/offers/TZBonusMenuItem.h"
+#include "kit/base/VXUtilities.h"
 
 namespace {
 

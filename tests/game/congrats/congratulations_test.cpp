@@ -10,7 +10,7 @@
 #include "eng/NotificationCenter.h"
 #include "eng/Sound.h"
 #include "hospital/KR_DisplayScene.h"
-#include "hospital/KR_TreatmentStandIn.h"
+#include "treatment/KR_TreatmentStandIn.h"
 
 namespace {
 

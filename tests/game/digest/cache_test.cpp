@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "../GameFixture.h"
+#include "support/GameFixture.h"
 #include "eng/FileUtils.h"
 #include "eng/Image.h"
 #include "eng/Texture2D.h"
 #include "eng/TextureCache.h"
-#include "kit/VXCacheManager.h"
+#include "kit/net/VXCacheManager.h"
 
 using VXSupports::VXCacheManager;
 

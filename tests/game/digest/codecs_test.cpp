@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/VXCodecs.h"
+#include "kit/codecs/VXCodecs.h"
 
 using VXSupports::SHA1;
 using VXSupports::VXAES;

@@ -10,11 +10,11 @@
 #include <memory>
 #include <thread>
 
-#include "../GameFixture.h"
+#include "support/GameFixture.h"
 #include "LocalHttpServer.h"
 #include "eng/Image.h"
-#include "kit/VXCacheManager.h"
-#include "kit/VXDownloadManager.h"
+#include "kit/net/VXCacheManager.h"
+#include "kit/net/VXDownloadManager.h"
 
 namespace downloadtest {
 

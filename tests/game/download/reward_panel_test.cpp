@@ -8,9 +8,9 @@
 #include "eng/MenuItem.h"
 #include "eng/Texture2D.h"
 #include "eng/TextureCache.h"
-#include "kit/VXPopLayer.h"
-#include "kit/VXRewardDownloadView.h"
-#include "kit/VXSpriteWeb.h"
+#include "kit/base/VXPopLayer.h"
+#include "kit/offers/VXRewardDownloadView.h"
+#include "kit/net/VXSpriteWeb.h"
 #include "shell/QNServices.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "DownloadFixture.h"
 #include "eng/Texture2D.h"
 #include "eng/TextureCache.h"
-#include "kit/VXSpriteWeb.h"
+#include "kit/net/VXSpriteWeb.h"
 
 namespace {
 

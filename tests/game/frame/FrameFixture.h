@@ -246,18 +246,6 @@ protected:
         return node->getParent() ? node->getParent()->convertToWorldSpace(node->getPosition()) : node->getPosition();
     }
 
-    void down(eng::Vec2 point) {
-        director()->touchDown(0, point);
-        director()->stepFrame();
-    }
-    void move(eng::Vec2 point) {
-        director()->touchMove(0, point);
-        director()->stepFrame();
-    }
-    void up(eng::Vec2 point) {
-        director()->touchUp(0, point);
-        director()->stepFrame();
-    }
     // Picks `tool` up at its centre and moves it so that its centre goes by
     // `by` in window points (in a few steps), then lets go unless `keepHeld`.
     void dragBy(const eng::Node* tool, eng::Vec2 by, bool keepHeld = false) {

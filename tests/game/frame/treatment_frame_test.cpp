@@ -9,7 +9,7 @@
 #include "dialogs/UI_Congratulations.h"
 #include "dialogs/UI_UnlockToolDialog.h"
 #include "eng/Settings.h"
-#include "hospital/EconomyKeys.h"
+#include "state/EconomyKeys.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include <string>
 
 #include "HallFixture.h"
-#include "hospital/EconomyKeys.h"
+#include "state/EconomyKeys.h"
 #include "hospital/KR_HallScene.h"
 #include "hospital/KR_SelectLevelTipLayer.h"
 #include "hospital/KR_StartScene.h"
-#include "kit/TZ_BonusLayer.h"
-#include "kit/VXAddShortcutLayer.h"
-#include "shell/AppDelegate.h"
+#include "kit/offers/TZ_BonusLayer.h"
+#include "kit/offers/VXAddShortcutLayer.h"
+#include "app/AppDelegate.h"
 
 namespace {
 

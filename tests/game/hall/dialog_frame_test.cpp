@@ -11,8 +11,8 @@
 #include "eng/Menu.h"
 #include "eng/MenuItem.h"
 #include "eng/Sound.h"
-#include "kit/VXMenu.h"
-#include "kit/VXPopLayer.h"
+#include "kit/base/VXMenu.h"
+#include "kit/base/VXPopLayer.h"
 
 namespace {
 

@@ -13,14 +13,14 @@
 #include "eng/Random.h"
 #include "eng/Sound.h"
 #include "eng/Transition.h"
-#include "hospital/EconomyKeys.h"
-#include "hospital/GameSharedService.h"
+#include "state/EconomyKeys.h"
+#include "state/GameSharedService.h"
 #include "hospital/KR_HallScene.h"
 #include "hospital/KR_SelectLevelTipLayer.h"
 #include "hospital/KR_StartScene.h"
-#include "kit/TZBonusMenuItem.h"
-#include "kit/TZ_BonusLayer.h"
-#include "kit/VXUtilities.h"
+#include "kit/offers/TZBonusMenuItem.h"
+#include "kit/offers/TZ_BonusLayer.h"
+#include "kit/base/VXUtilities.h"
 
 namespace {
 

@@ -8,15 +8,15 @@
 
 #include "HallFixture.h"
 #include "eng/Image.h"
-#include "hospital/EconomyKeys.h"
-#include "hospital/GameSharedService.h"
+#include "state/EconomyKeys.h"
+#include "state/GameSharedService.h"
 #include "hospital/KR_HallScene.h"
 #include "hospital/KR_SelectLevelTipLayer.h"
 #include "hospital/KR_StartScene.h"
-#include "kit/TZBonusMenuItem.h"
-#include "kit/TZ_BonusLayer.h"
-#include "kit/VXAddShortcutLayer.h"
-#include "shell/AppDelegate.h"
+#include "kit/offers/TZBonusMenuItem.h"
+#include "kit/offers/TZ_BonusLayer.h"
+#include "kit/offers/VXAddShortcutLayer.h"
+#include "app/AppDelegate.h"
 
 namespace {
 

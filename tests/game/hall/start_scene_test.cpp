@@ -6,14 +6,14 @@
 #include "HallFixture.h"
 #include "eng/Sound.h"
 #include "eng/Transition.h"
-#include "hospital/EconomyKeys.h"
-#include "hospital/GameSharedService.h"
+#include "state/EconomyKeys.h"
+#include "state/GameSharedService.h"
 #include "hospital/KR_HallScene.h"
 #include "hospital/KR_StartScene.h"
-#include "kit/MiniGameStandIn.h"
-#include "kit/VXAddShortcutLayer.h"
-#include "kit/VXBgLayer.h"
-#include "kit/VXzintuSprite.h"
+#include "minigames/MiniGameStandIn.h"
+#include "kit/offers/VXAddShortcutLayer.h"
+#include "kit/base/VXBgLayer.h"
+#include "kit/offers/VXzintuSprite.h"
 
 namespace {
 

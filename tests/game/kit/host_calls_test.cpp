@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "../GameFixture.h"
+#include "support/GameFixture.h"
 #include "shell/QNJni.h"
 #include "shell/QNServices.h"
 

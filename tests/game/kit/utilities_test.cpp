@@ -1,12 +1,12 @@
 // Layout pins, reminders, the coin writer and the localised strings.
 #include <string>
 
-#include "../GameFixture.h"
+#include "support/GameFixture.h"
 #include "eng/NotificationCenter.h"
 #include "eng/Platform.h"
 #include "eng/Settings.h"
-#include "kit/VXLanguages.h"
-#include "kit/VXUtilities.h"
+#include "kit/base/VXLanguages.h"
+#include "kit/base/VXUtilities.h"
 
 namespace {
 

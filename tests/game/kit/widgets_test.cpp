@@ -1,12 +1,12 @@
 // The image-digit label, the background layer and the base scene.
 #include <string>
 
-#include "../GameFixture.h"
+#include "support/GameFixture.h"
 #include "eng/Menu.h"
 #include "eng/TextureCache.h"
-#include "kit/VXBgLayer.h"
-#include "kit/VXIAPScene.h"
-#include "kit/VXUtilities.h"
+#include "kit/base/VXBgLayer.h"
+#include "kit/base/VXIAPScene.h"
+#include "kit/base/VXUtilities.h"
 #include "widgets/TZImageLabelSprite.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "../GameFixture.h"
+#include "support/GameFixture.h"
 #include "eng/Director.h"
 #include "eng/Node.h"
 #include "eng/Touch.h"
@@ -27,27 +27,6 @@ protected:
         layer_ = eng::Layer::create();
         scene->addChild(layer_);
         harness_->run(scene);
-    }
-
-    void down(eng::Vec2 point, int pointer = 0) {
-        director()->touchDown(pointer, point);
-        director()->stepFrame();
-    }
-    void move(eng::Vec2 point, int pointer = 0) {
-        director()->touchMove(pointer, point);
-        director()->stepFrame();
-    }
-    void up(eng::Vec2 point, int pointer = 0) {
-        director()->touchUp(pointer, point);
-        director()->stepFrame();
-    }
-    void sample(double x, double y, double z) {
-        eng::Acceleration acceleration;
-        acceleration.x = x;
-        acceleration.y = y;
-        acceleration.z = z;
-        director()->queueAcceleration(acceleration);
-        director()->stepFrame();
     }
 
     // The point `radius` away from `centre` at `degrees` clockwise from the

@@ -7,7 +7,7 @@
 
 #include "LevelUpFixture.h"
 #include "eng/Director.h"
-#include "hospital/GameSharedService.h"
+#include "state/GameSharedService.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "eng/Director.h"
 #include "eng/Random.h"
 #include "hospital/KR_PrepareToolsScene.h"
-#include "kit/MiniGameStandIn.h"
+#include "minigames/MiniGameStandIn.h"
 
 namespace {
 

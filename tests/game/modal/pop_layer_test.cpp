@@ -1,11 +1,11 @@
 // The modal layer and the kit menus, through the real touch dispatcher.
 #include <string>
 
-#include "../GameFixture.h"
+#include "support/GameFixture.h"
 #include "eng/Menu.h"
 #include "eng/MenuItem.h"
-#include "kit/VXMenu.h"
-#include "kit/VXPopLayer.h"
+#include "kit/base/VXMenu.h"
+#include "kit/base/VXPopLayer.h"
 
 namespace {
 

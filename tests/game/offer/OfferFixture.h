@@ -15,9 +15,9 @@
 #include "eng/NotificationCenter.h"
 #include "eng/Settings.h"
 #include "eng/Sound.h"
-#include "hospital/EconomyKeys.h"
-#include "kit/VXAutoWarnVideo.h"
-#include "shell/QNHostCallbacks.h"
+#include "state/EconomyKeys.h"
+#include "kit/offers/VXAutoWarnVideo.h"
+#include "app/QNHostCallbacks.h"
 
 namespace offertest {
 

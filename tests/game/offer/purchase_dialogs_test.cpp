@@ -5,8 +5,8 @@
 
 #include "OfferFixture.h"
 #include "eng/Director.h"
-#include "hospital/KR_CommonTopToolBarLayer.h"
-#include "kit/MiniGameStandIn.h"
+#include "treatment/KR_CommonTopToolBarLayer.h"
+#include "minigames/MiniGameStandIn.h"
 
 namespace {
 

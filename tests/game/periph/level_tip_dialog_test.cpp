@@ -8,7 +8,7 @@
 #include "dialogs/UI_LevelTipDialog.h"
 #include "eng/Menu.h"
 #include "eng/Renderer.h"
-#include "kit/VXPopLayer.h"
+#include "kit/base/VXPopLayer.h"
 
 namespace {
 

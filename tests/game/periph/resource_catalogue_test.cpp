@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "kit/VXResources.h"
+#include "kit/base/VXResources.h"
 
 namespace {
 

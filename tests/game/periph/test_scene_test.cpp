@@ -3,7 +3,7 @@
 #include "PeriphFixture.h"
 #include "eng/Menu.h"
 #include "eng/TextureCache.h"
-#include "hospital/HelloWorld.h"
+#include "app/HelloWorld.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "PeriphFixture.h"
-#include "kit/VXLanguages.h"
-#include "kit/VXUtility.h"
+#include "kit/base/VXLanguages.h"
+#include "kit/base/VXUtility.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 #include <string>
 #include <vector>
 
-#include "../GameFixture.h"
+#include "support/GameFixture.h"
 #include "eng/Director.h"
-#include "kit/VXAlertView.h"
-#include "kit/VXPopLayer.h"
+#include "kit/popups/VXAlertView.h"
+#include "kit/base/VXPopLayer.h"
 #include "widgets/TZMessageSprite.h"
 
 namespace {

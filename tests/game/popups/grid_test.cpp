@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "../GameFixture.h"
+#include "support/GameFixture.h"
 #include "eng/Director.h"
-#include "kit/PopupSprite.h"
-#include "kit/VXPopLayer.h"
+#include "kit/popups/PopupSprite.h"
+#include "kit/base/VXPopLayer.h"
 
 namespace {
 

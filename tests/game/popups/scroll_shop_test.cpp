@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "../GameFixture.h"
+#include "support/GameFixture.h"
 #include "eng/Director.h"
 #include "eng/Sound.h"
 #include "eng/TextLabel.h"
-#include "kit/VXPopLayer.h"
-#include "kit/VXScrollView.h"
-#include "kit/VXShopView.h"
+#include "kit/base/VXPopLayer.h"
+#include "kit/popups/VXScrollView.h"
+#include "kit/popups/VXShopView.h"
 
 namespace {
 

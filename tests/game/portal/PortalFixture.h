@@ -4,7 +4,7 @@
 // counts the touches it gets, and a switch to the generated art.
 #include <string>
 
-#include "../GameFixture.h"
+#include "support/GameFixture.h"
 #include "eng/FileUtils.h"
 #include "eng/Menu.h"
 #include "eng/MenuItem.h"
@@ -26,18 +26,7 @@ protected:
         writePicture("shortcut/ui_btn_1.png", 110, 44);
         writePicture("shortcut/ui_btn_2.png", 110, 44);
     }
-    // The generated placeholder art, with the test's own folder searched first.
-    void useGeneratedArt() {
-        eng::FileUtils& files = eng::FileUtils::getInstance();
-        files.setResourceRoot(HOSPITAL_RESOURCES_DIR);
-        files.setSearchPaths({resources_});
-    }
 
-    // The centre of a node's content in window points.
-    static eng::Vec2 centreOf(const eng::Node* node) {
-        const eng::Size size = node->getContentSize();
-        return node->convertToWorldSpace(eng::Vec2(size.width / 2, size.height / 2));
-    }
 };
 
 }  // namespace portaltest

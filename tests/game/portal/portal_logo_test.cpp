@@ -10,7 +10,7 @@
 #include "eng/ControlButton.h"
 #include "eng/NineSliceSprite.h"
 #include "eng/Texture2D.h"
-#include "kit/VXzintuSprite.h"
+#include "kit/offers/VXzintuSprite.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "PortalFixture.h"
 #include "eng/Director.h"
-#include "kit/VXAddShortcutLayer.h"
-#include "kit/VXPopLayer.h"
+#include "kit/offers/VXAddShortcutLayer.h"
+#include "kit/base/VXPopLayer.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include "eng/NotificationCenter.h"
 #include "eng/Settings.h"
 #include "eng/Sound.h"
-#include "hospital/EconomyKeys.h"
-#include "hospital/GameSharedService.h"
-#include "hospital/KR_LevelNeedToolsClass.h"
-#include "hospital/KR_ToolInfoClass.h"
+#include "state/EconomyKeys.h"
+#include "state/GameSharedService.h"
+#include "state/KR_LevelNeedToolsClass.h"
+#include "state/KR_ToolInfoClass.h"
 
 namespace preptest {
 

@@ -12,7 +12,7 @@
 #include "hospital/KR_HallScene.h"
 #include "hospital/KR_PrepareToolsScene.h"
 #include "hospital/KR_SelectLevelTipLayer.h"
-#include "hospital/KR_TreatmentStandIn.h"
+#include "treatment/KR_TreatmentStandIn.h"
 #include "treatment/KR_ButtNeedleScene.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "hospital/KR_HallScene.h"
 #include "hospital/KR_PrepareToolsScene.h"
 #include "hospital/KR_SelectLevelTipLayer.h"
-#include "kit/VXBgLayer.h"
+#include "kit/base/VXBgLayer.h"
 
 namespace {
 

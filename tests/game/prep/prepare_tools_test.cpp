@@ -11,10 +11,10 @@
 #include "eng/TextLabel.h"
 #include "hospital/KR_HallScene.h"
 #include "hospital/KR_PrepareToolsScene.h"
-#include "hospital/KR_TreatmentStandIn.h"
+#include "treatment/KR_TreatmentStandIn.h"
 #include "treatment/KR_ButtNeedleScene.h"
 #include "hospital/KR_toolsScrollView.h"
-#include "kit/VXPopLayer.h"
+#include "kit/base/VXPopLayer.h"
 
 namespace {
 

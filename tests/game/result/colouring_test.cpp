@@ -7,7 +7,7 @@
 
 #include "ResultFixture.h"
 #include "hospital/KR_HallScene.h"
-#include "kit/VXBgLayer.h"
+#include "kit/base/VXBgLayer.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "ResultFixture.h"
 #include "eng/Image.h"
 #include "eng/NotificationCenter.h"
-#include "hospital/EconomyKeys.h"
+#include "state/EconomyKeys.h"
 
 namespace {
 

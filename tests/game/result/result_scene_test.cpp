@@ -6,11 +6,11 @@
 #include "ResultFixture.h"
 #include "eng/NotificationCenter.h"
 #include "eng/ParticleSystem.h"
-#include "hospital/EconomyKeys.h"
+#include "state/EconomyKeys.h"
 #include "hospital/KR_HallScene.h"
-#include "kit/VXAddShortcutLayer.h"
-#include "kit/VXBgLayer.h"
-#include "kit/VXzintuSprite.h"
+#include "kit/offers/VXAddShortcutLayer.h"
+#include "kit/base/VXBgLayer.h"
+#include "kit/offers/VXzintuSprite.h"
 
 namespace {
 

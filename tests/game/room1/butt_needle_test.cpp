@@ -9,8 +9,8 @@
 #include "dialogs/UI_Congratulations.h"
 #include "eng/Menu.h"
 #include "eng/Settings.h"
-#include "hospital/EconomyKeys.h"
-#include "hospital/GameSharedService.h"
+#include "state/EconomyKeys.h"
+#include "state/GameSharedService.h"
 #include "hospital/KR_DisplayScene.h"
 
 namespace {

@@ -12,10 +12,10 @@
 #include "ShelfFixture.h"
 #include "eng/MenuItem.h"
 #include "eng/RefContainers.h"
-#include "hospital/EconomyKeys.h"
-#include "hospital/KR_ToolInfoClass.h"
+#include "state/EconomyKeys.h"
+#include "state/KR_ToolInfoClass.h"
 #include "hospital/KR_toolsScrollView.h"
-#include "kit/VXMenu.h"
+#include "kit/base/VXMenu.h"
 #include "widgets/TZImageLabelSprite.h"
 
 namespace {

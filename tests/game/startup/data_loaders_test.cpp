@@ -2,12 +2,12 @@
 #include <set>
 #include <string>
 
-#include "../GameFixture.h"
+#include "support/GameFixture.h"
 #include "eng/MessageBox.h"
-#include "hospital/GameSharedService.h"
-#include "hospital/KR_LevelNeedToolsClass.h"
-#include "hospital/KR_ToolInfoClass.h"
-#include "kit/VXUtilities.h"
+#include "state/GameSharedService.h"
+#include "state/KR_LevelNeedToolsClass.h"
+#include "state/KR_ToolInfoClass.h"
+#include "kit/base/VXUtilities.h"
 
 namespace {
 

@@ -2,16 +2,16 @@
 #include <cmath>
 #include <string>
 
-#include "../GameFixture.h"
+#include "support/GameFixture.h"
 #include "eng/Clock.h"
 #include "eng/MessageBox.h"
 #include "eng/NotificationCenter.h"
 #include "eng/Settings.h"
 #include "eng/Sound.h"
-#include "hospital/GameSharedService.h"
+#include "state/GameSharedService.h"
 #include "hospital/KR_StartScene.h"
-#include "kit/VXUtilities.h"
-#include "shell/AppDelegate.h"
+#include "kit/base/VXUtilities.h"
+#include "app/AppDelegate.h"
 
 namespace {
 

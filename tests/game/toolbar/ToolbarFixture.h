@@ -14,8 +14,8 @@
 #include "eng/NotificationCenter.h"
 #include "eng/Settings.h"
 #include "eng/Sound.h"
-#include "hospital/EconomyKeys.h"
-#include "hospital/KR_CommonTopToolBarLayer.h"
+#include "state/EconomyKeys.h"
+#include "treatment/KR_CommonTopToolBarLayer.h"
 
 namespace toolbartest {
 

@@ -7,7 +7,7 @@
 #include "ToolbarFixture.h"
 #include "dialogs/UI_CoinsNotEnoughDialog.h"
 #include "eng/Director.h"
-#include "kit/VXPopLayer.h"
+#include "kit/base/VXPopLayer.h"
 #include "widgets/TZImageLabelSprite.h"
 
 namespace {

@@ -312,19 +312,58 @@ PackedSheet packFrames(const std::vector<PictureEntry>& frames) {
     return best;
 }
 
+namespace {
+
+template <typename T>
+void appendAll(std::vector<T>& to, std::vector<T>&& from) {
+    for (T& item : from) to.push_back(std::move(item));
+}
+
+void appendManifest(Manifest& to, Manifest&& from) {
+    appendAll(to.pictures, std::move(from.pictures));
+    appendAll(to.sheets, std::move(from.sheets));
+    appendAll(to.sounds, std::move(from.sounds));
+    appendAll(to.fonts, std::move(from.fonts));
+    appendAll(to.bitmapFonts, std::move(from.bitmapFonts));
+    appendAll(to.data, std::move(from.data));
+}
+
+}  // namespace
+
+std::vector<std::string> manifestPartFiles(const std::string& manifestPath) {
+    std::vector<std::string> files;
+    const fs::path dir = fs::path(manifestPath).parent_path() / "manifest.d";
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) return files;
+    for (const auto& entry : fs::directory_iterator(dir, ec))
+        if (entry.is_regular_file() && entry.path().extension() == ".txt") files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
 Report generate(const Options& options) {
     Report report;
     const std::string manifestLabel = fs::path(options.manifestPath).filename().string();
 
-    std::vector<uint8_t> manifestBytes;
-    if (!readFile(options.manifestPath, manifestBytes)) {
-        report.errors.push_back(options.manifestPath + ": cannot read the manifest");
-        return report;
+    // The main manifest, then each area's own list in manifest.d/ beside it
+    // (*.txt in name order), so screens built side by side add their
+    // pictures without touching one file.
+    std::vector<std::string> manifestFiles{options.manifestPath};
+    for (const std::string& extra : manifestPartFiles(options.manifestPath)) manifestFiles.push_back(extra);
+    Manifest m;
+    bool parsedOk = true;
+    for (const std::string& file : manifestFiles) {
+        std::vector<uint8_t> manifestBytes;
+        if (!readFile(file, manifestBytes)) {
+            report.errors.push_back(file + ": cannot read the manifest");
+            return report;
+        }
+        ParseResult parsed = parseManifest(std::string(manifestBytes.begin(), manifestBytes.end()));
+        for (const Issue& issue : parsed.issues) report.errors.push_back(formatIssue(file, issue));
+        parsedOk = parsedOk && parsed.ok();
+        appendManifest(m, std::move(parsed.manifest));
     }
-    const ParseResult parsed = parseManifest(std::string(manifestBytes.begin(), manifestBytes.end()));
-    for (const Issue& issue : parsed.issues) report.errors.push_back(formatIssue(options.manifestPath, issue));
-    if (!parsed.ok()) return report;
-    const Manifest& m = parsed.manifest;
+    if (!parsedOk) return report;
 
     // The generated names, so data files cannot silently replace them.
     std::map<std::string, int> generated;

@@ -26,6 +26,10 @@ struct Report {
     bool ok() const { return errors.empty(); }
 };
 
+// The area manifests read after the main one: manifest.d/*.txt beside it,
+// in name order (none when the folder is missing).
+std::vector<std::string> manifestPartFiles(const std::string& manifestPath);
+
 // Never throws; every problem is a line in the report. On errors in the
 // manifest nothing is written at all.
 Report generate(const Options& options);

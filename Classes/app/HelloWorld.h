@@ -1,0 +1,37 @@
+#pragma once
+// A small test screen beside the real scenes: two buttons on the base
+// scene, the first of which asks the host for a full-screen ad. Nothing in
+// the game opens it.
+#include "eng/MenuItem.h"
+#include "eng/Node.h"
+#include "kit/base/VXIAPScene.h"
+
+class HelloWorld : public VXIAPScene {
+public:
+    static HelloWorld* create();
+    // Drops textures no node holds, then a scene with one HelloWorld at z 0.
+    static eng::Scene* scene();
+
+    bool init() override;
+    // Runs only the plain layer's enter step.
+    void onEnter() override;
+
+    // Button one: asks the host for an interstitial ad.
+    void playParticleEffect(eng::Ref* sender = nullptr);
+    // Placeholders: do nothing.
+    void changeParent(eng::Ref* sender = nullptr);
+    void playMiniGamesCallback(eng::Ref* sender = nullptr);
+    void clickDrawButton(eng::Ref* sender = nullptr);
+
+    const eng::Size& getWindowSize() const { return windowSize; }
+    eng::MenuItem* getAdItem() const { return adItem_; }
+    eng::MenuItem* getHiddenItem() const { return hiddenItem_; }
+
+protected:
+    eng::Size windowSize;
+
+private:
+    // Children of the layer's menu (not retained here).
+    eng::MenuItem* adItem_ = nullptr;
+    eng::MenuItem* hiddenItem_ = nullptr;
+};
