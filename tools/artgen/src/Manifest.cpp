@@ -138,6 +138,8 @@ bool parseStyle(const std::string& field, PictureStyle& style, std::string& why)
             style.alpha = a;
         } else if (t.rfind("caption=", 0) == 0) {
             style.caption = t.substr(8);
+        } else if (t.rfind("motif=", 0) == 0) {
+            style.motif = t.substr(6);
         } else {
             why = "unknown option '" + t + "'";
             return false;

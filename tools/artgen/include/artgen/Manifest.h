@@ -38,6 +38,7 @@ struct PictureStyle {
     bool border = true;              // 1-pixel darker border
     bool showCaption = true;
     bool pot = false;                // the size must be a power of two
+    std::string motif;               // what the picture shows ("syringe"); empty: none
 };
 
 struct PictureEntry {
