@@ -556,12 +556,17 @@ void KR_PrepareToolsScene::selectCellInScrollItemMenuCallFunc(eng::Ref* sender) 
         return;
     }
 
+    const int owned = ownedCount(tool);
+    if (owned >= kOwnedCeiling) {
+        // No room for another piece: selling it would only take the coins.
+        ENG_WARN("tool preparation: tool %d is owned %d times already; not sold", tool->index, owned);
+        return;
+    }
     // Coins and the piece go to disk in one flush, so no stop of the app can
     // keep the one without the other.
-    const int owned = ownedCount(tool);
     eng::Settings& settings = eng::Settings::getInstance();
     settings.setInteger(keys::kCoins, balance - price);
-    settings.setInteger(tool->keyName, std::min(owned + 1, kOwnedCeiling));
+    settings.setInteger(tool->keyName, owned + 1);
     settings.flush();
     eng::NotificationCenter::getInstance().post(notes::kCoinsChanged);
     updateMyCoinsLabel();

@@ -200,9 +200,22 @@ TEST_F(Prepare, ADamagedStoreNeitherSellsOnCreditNorOverflowsACount) {
     EXPECT_EQ(onDisk(keys::kCoins), "0");
     EXPECT_EQ(onDisk(ownedKey(2)), "1");
 
+    // At the ceiling no piece can be added: the purchase is refused and
+    // the coins stay.
     store(keys::kCoins, 100);
     buy(prep, 0);
-    EXPECT_EQ(onDisk(ownedKey(1)), "999999") << "held to its ceiling, never wrapped";
+    EXPECT_EQ(onDisk(ownedKey(1)), "2147483647") << "never wrapped";
+    EXPECT_EQ(onDisk(keys::kCoins), "100") << "no coins for a piece that cannot be added";
+    EXPECT_EQ(ownedText(prep, 0), "999999");
+    EXPECT_EQ(running<UI_CoinsNotEnoughDialog>(), nullptr);
+
+    // One below the ceiling the last piece is sold and the count stops there.
+    store(ownedKey(1).c_str(), 999998);
+    buy(prep, 0);
+    EXPECT_EQ(onDisk(ownedKey(1)), "999999");
+    EXPECT_EQ(onDisk(keys::kCoins), "90");
+    buy(prep, 0);
+    EXPECT_EQ(onDisk(ownedKey(1)), "999999");
     EXPECT_EQ(onDisk(keys::kCoins), "90");
 }
 
@@ -412,6 +425,105 @@ TEST_F(Prepare, AToolTheRoomDoesNotNeedLandsOnTheRaisedBoard) {
     EXPECT_FALSE(prep->isBoardRaised()) << "down again by itself";
     EXPECT_EQ(prep->getBoard()->getParent(), prep->getBoardLayer());
     EXPECT_EQ(ownedText(prep, 6), "1");
+}
+
+// The raised board's state as a child would see it come to rest.
+void expectBoardAtRest(KR_PrepareToolsScene* prep, const eng::Vec2& rest, const char* when) {
+    TZTouchableSprite* board = prep->getBoard();
+    EXPECT_FALSE(prep->isBoardRaised()) << when;
+    EXPECT_FALSE(prep->isBoardBusy()) << when;
+    EXPECT_EQ(board->getParent(), prep->getBoardLayer()) << when;
+    EXPECT_NEAR(board->getPositionX(), rest.x, 0.01f) << when;
+    EXPECT_NEAR(board->getPositionY(), rest.y, 0.01f) << when;
+    EXPECT_EQ(prep->getRaiseLayer()->getChildrenCount(), 0u) << when << ": shield and dim layer gone";
+    EXPECT_TRUE(prep->getShelf()->isMoveEnabled()) << when;
+    EXPECT_TRUE(board->isTouchEnabled()) << when;
+}
+
+// A bought tool's flight that lands on a raised board takes it down; so
+// does a tap on it. When two of these come together the board goes down
+// once and comes to rest as after one.
+TEST_F(Prepare, TwoLoweringsTogetherBringTheBoardDownOnce) {
+    storeBool(keys::kTipLevel1, true);
+    makeCatalogue(8, 10);
+    makeRooms({{1, 1, 1, 2, 2, 2}});
+    store(keys::kCoins, 1000);
+    KR_PrepareToolsScene* prep = showPrep(1);
+    ASSERT_NE(prep, nullptr);
+    TZTouchableSprite* board = prep->getBoard();
+    const eng::Vec2 rest = board->getPosition();
+    const float boardTop = board->convertToWorldSpace(eng::Vec2(0, board->getContentSize().height)).y;
+    const eng::Vec2 onBoard(160, boardTop - 10);
+
+    struct Race {
+        const char* name;
+        int flights;        // needed tools bought one after the other
+        bool tapAsItLands;  // the child taps the raised board just before the landing
+    };
+    const Race races[] = {{"a tap as the flight lands", 1, true}, {"two flights landing together", 2, false}};
+    for (const Race& race : races) {
+        for (int n = 0; n < race.flights; ++n) tapOn(prep->getShelfItem(n));
+        director()->tap(onBoard);  // raised by hand while the tools fly
+        director()->runSeconds(0.7);  // the flights land 0.9 s after their purchase
+        ASSERT_TRUE(prep->isBoardRaised()) << race.name;
+        ASSERT_EQ(prep->getFlyLayer()->getChildrenCount(), static_cast<size_t>(race.flights)) << race.name;
+        if (race.tapAsItLands) {
+            tapOn(prep->getBoardCell(0));
+            EXPECT_TRUE(prep->isBoardBusy()) << race.name << ": going down";
+        }
+        director()->runSeconds(0.3);
+        EXPECT_EQ(prep->getFlyLayer()->getChildrenCount(), 0u) << race.name << ": landed";
+        director()->runSeconds(0.5);
+        expectBoardAtRest(prep, rest, race.name);
+
+        // The next tap raises it as usual, and the one after lowers it.
+        director()->tap(onBoard);
+        director()->runSeconds(0.3);
+        EXPECT_TRUE(prep->isBoardRaised()) << race.name;
+        tapOn(prep->getBoardCell(0));
+        director()->runSeconds(0.3);
+        expectBoardAtRest(prep, rest, race.name);
+    }
+}
+
+TEST_F(Prepare, TheBoardRisesASecondTimeToTheSamePlaceOverOneShield) {
+    makeCatalogue(8, 10);
+    makeRooms({{1}});
+    KR_PrepareToolsScene* prep = showPrep(1);
+    ASSERT_NE(prep, nullptr);
+    TZTouchableSprite* board = prep->getBoard();
+    const eng::Vec2 rest = board->getPosition();
+    const float boardTop = board->convertToWorldSpace(eng::Vec2(0, board->getContentSize().height)).y;
+    const auto raisedTop = [&] {
+        return prep->getBoardLayer()
+            ->convertToNodeSpace(board->convertToWorldSpace(
+                eng::Vec2(board->getContentSize().width / 2, board->getContentSize().height)))
+            .y;
+    };
+
+    float firstTop = 0;
+    for (int round = 1; round <= 2; ++round) {
+        const std::string when = "round " + std::to_string(round);
+        director()->tap(eng::Vec2(160, boardTop - 10));
+        director()->runSeconds(0.4);
+        ASSERT_TRUE(prep->isBoardRaised()) << when;
+        size_t shields = 0;
+        for (eng::Node* child : prep->getRaiseLayer()->getChildren())
+            shields += dynamic_cast<VXUI::VXPopLayer*>(child) ? 1 : 0;
+        EXPECT_EQ(shields, 1u) << when;
+        EXPECT_EQ(prep->getRaiseLayer()->getChildrenCount(), 2u) << when << ": the shield and one dim layer";
+        EXPECT_EQ(board->getParent(), prep->getRaiseLayer()->getChildByTag(KR_PrepareToolsScene::kRaiseShieldTag));
+        if (round == 1) firstTop = raisedTop();
+        EXPECT_NEAR(raisedTop(), firstTop, 0.5f) << when;
+
+        // The shield still keeps the shelf from selling.
+        tapOn(prep->getShelfItem(0));
+        EXPECT_EQ(onDisk(ownedKey(1)), "") << when;
+
+        tapOn(prep->getBoardCell(0));
+        director()->runSeconds(0.4);
+        expectBoardAtRest(prep, rest, when.c_str());
+    }
 }
 
 TEST_F(Prepare, ATouchFromTheAdStripOverTheShelfNeitherScrollsNorBuys) {
