@@ -102,6 +102,11 @@ void UI_UnlockToolDialog::clickUnlock(eng::Ref*) {
         clickClose();
         return;
     }
+    if (!delegate->acceptsToolPurchase(toolIndex)) {
+        ENG_WARN("unlock dialog: style %d cannot be unlocked here; no gems taken", toolIndex);
+        clickClose();
+        return;
+    }
 
     // The new count is set now (the notice's observers read it at once) and
     // flushed after the listener has written its unlock, so both reach the

@@ -846,7 +846,9 @@ eng::Scene* KR_PrepareToolsScene::makeTreatmentScene(int door) {
         ENG_WARN("tool preparation: no treatment scenes are registered");
         return nullptr;
     }
-    return treatmentFactory()(door);
+    eng::Scene* scene = treatmentFactory()(door);
+    if (!scene) ENG_WARN("tool preparation: the treatment of room %d could not be built; staying here", door);
+    return scene;
 }
 
 KR_PrepareToolsScene::TreatmentSceneFactory& KR_PrepareToolsScene::treatmentFactory() {
@@ -858,6 +860,7 @@ void KR_PrepareToolsScene::setTreatmentSceneFactory(TreatmentSceneFactory factor
 
 void KR_PrepareToolsScene::prepareOkTipAlert(bool flag) {
     if (flag) return;
+    // Without a treatment scene the child stays here (the builder logs why).
     if (eng::Scene* next = makeTreatmentScene(GameSharedService::getGameInstance()->currentDoor))
         eng::Director::getInstance()->replaceScene(next);
 }

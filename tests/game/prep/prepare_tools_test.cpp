@@ -13,6 +13,8 @@
 #include "hospital/KR_PrepareToolsScene.h"
 #include "treatment/KR_TreatmentStandIn.h"
 #include "treatment/KR_ButtNeedleScene.h"
+#include "treatment/KR_TreatmentSceneFrame.h"
+#include "eng/Log.h"
 #include "hospital/KR_toolsScrollView.h"
 #include "kit/base/VXPopLayer.h"
 
@@ -342,6 +344,27 @@ TEST_P(PrepareRoom, TheTipsOkLeadsToTheRoomsTreatment) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rooms, PrepareRoom, ::testing::Values(1, 2, 3, 4));
+
+// A treatment scene whose layer cannot be made answers no scene at all;
+// the child stays on the preparation rather than in a background with no
+// way out.
+TEST_F(Prepare, ATreatmentThatCannotBeBuiltKeepsThePreparation) {
+    makeCatalogue(4, 10);
+    makeRooms({{}});
+    KR_PrepareToolsScene::setTreatmentSceneFactory(
+        [](int) { return KR_TreatmentSceneFrame::assembleScene(nullptr); });
+    KR_PrepareToolsScene* prep = showPrep(1);
+    ASSERT_NE(prep, nullptr);
+    UI_PrepareOkTip* tip = tipOf(prep);
+    ASSERT_NE(tip, nullptr);
+    director()->runSeconds(0.3);
+    eng::LogCapture log;
+    tapOn(tip->getOkItem());
+    director()->runSeconds(0.5);
+    EXPECT_EQ(running<KR_PrepareToolsScene>(), prep);
+    EXPECT_EQ(director()->getSceneCount(), 1u);
+    EXPECT_EQ(log.count("tool preparation: the treatment of room 1 could not be built"), 1);
+}
 
 TEST_F(Prepare, ARoomWithoutAToolListIsReadyAtOnce) {
     for (int door : {0, 7}) {  // outside the table: the lookup answers null
