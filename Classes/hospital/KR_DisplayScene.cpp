@@ -285,6 +285,50 @@ void KR_DisplayScene::initPeople_1() {
     }
 }
 
+// Other figures, each built from one family of layered pictures: the body
+// "<family>.png", the hair "<family>-toufa1.png" over its top edge and the
+// eyes "<family>_yan.png" in the upper part of the face. The figure takes
+// the patient's place (the one shown before is removed).
+void KR_DisplayScene::initLayeredFigure(const char* family) {
+    if (!pictureNode_) return;
+    const std::string name(family);
+    eng::Sprite* body = eng::Sprite::create(name + ".png");
+    if (!body) {
+        ENG_WARN("result scene: no picture '%s.png'; the figure is left out", family);
+        return;
+    }
+    if (patientSprite_) {
+        eng::Sprite* previous = patientSprite_;
+        patientSprite_ = nullptr;
+        previous->removeFromParentAndCleanup(true);
+    }
+    const float s = sizeScale;
+    body->setAnchorPoint(eng::Vec2(0.5f, 0));
+    body->setPosition(eng::Vec2(0.5f * designSize_.width, 225 * s));
+    body->setScale(0.8f);
+    pictureNode_->addChild(body, kPatientZ);
+    patientSprite_ = body;
+
+    const eng::Size size = body->getContentSize();
+    if (eng::Sprite* eyes = eng::Sprite::create(name + "_yan.png")) {
+        eyes->setPosition(eng::Vec2(0.5f * size.width, 0.75f * size.height));
+        body->addChild(eyes, 1);
+    } else {
+        ENG_WARN("result scene: no picture '%s_yan.png'; left out", family);
+    }
+    if (eng::Sprite* hair = eng::Sprite::create(name + "-toufa1.png")) {
+        hair->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+        hair->setPosition(eng::Vec2(0.5f * size.width, size.height));
+        body->addChild(hair, 2);
+    } else {
+        ENG_WARN("result scene: no picture '%s-toufa1.png'; left out", family);
+    }
+}
+
+void KR_DisplayScene::initPeople_2() { initLayeredFigure("nan2"); }
+void KR_DisplayScene::initPeople_3() { initLayeredFigure("nan3"); }
+void KR_DisplayScene::initPeople_4() { initLayeredFigure("nan5"); }
+
 // ---------------------------------------------------------------- stage
 
 void KR_DisplayScene::onEnter() { VXIAPScene::onEnter(); }

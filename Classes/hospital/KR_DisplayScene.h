@@ -66,6 +66,11 @@ public:
     void showStarAnimation();
 
     void initPeople_1();
+    // Other figures in the patient's place, layered from the "nan2", "nan3"
+    // and "nan5" pictures (body, eyes, hair). Nothing in the game calls them.
+    void initPeople_2();
+    void initPeople_3();
+    void initPeople_4();
     // The album picture's file name: the setting "picture" (negative read
     // as 0) + ".png".
     static std::string getPicturePath();
@@ -94,6 +99,7 @@ public:
 
 private:
     void shortcutClicked(eng::Ref* sender);
+    void initLayeredFigure(const char* family);
     void addPortalButton(float x, float y);
     // Keeps one reference in `slot` (the new node is retained before the
     // old one is released).
