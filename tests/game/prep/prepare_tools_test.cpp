@@ -549,6 +549,68 @@ TEST_F(Prepare, TheBoardRisesASecondTimeToTheSamePlaceOverOneShield) {
     }
 }
 
+// The pulse that ends the other kind of flight: the flying copy goes, the
+// board picture pulses, and a raised board comes down afterwards.
+TEST_F(Prepare, ThePulsingFlightEndLowersARaisedBoardAfterThePulse) {
+    makeCatalogue(8, 10);
+    makeRooms({{1}});
+    KR_PrepareToolsScene* prep = showPrep(1);
+    ASSERT_NE(prep, nullptr);
+    const eng::Vec2 rest = prep->getBoard()->getPosition();
+    const float boardTop = prep->getBoard()->convertToWorldSpace(eng::Vec2(0, prep->getBoard()->getContentSize().height)).y;
+    director()->tap(eng::Vec2(160, boardTop - 10));
+    director()->runSeconds(0.3);
+    ASSERT_TRUE(prep->isBoardRaised());
+
+    eng::Sprite* flying = eng::Sprite::create("tool_syringe.png");
+    ASSERT_NE(flying, nullptr);
+    prep->getFlyLayer()->addChild(flying);
+    eng::Node* picture = prep->getBoardCell(0)->getChildByTag(KR_PrepareToolsScene::kCellPictureTag);
+    ASSERT_NE(picture, nullptr);
+    prep->coinsDeduceAnimationEnd(flying, picture);
+    EXPECT_EQ(prep->getFlyLayer()->getChildrenCount(), 0u);
+    director()->runSeconds(0.3);
+    EXPECT_NEAR(picture->getScale(), 0.6f, 1e-3);
+    director()->runSeconds(0.3);
+    EXPECT_NEAR(picture->getScale(), 0.4f, 1e-3);
+    EXPECT_TRUE(prep->isBoardRaised()) << "still up during the rest";
+    EXPECT_FALSE(prep->isBoardBusy());
+    director()->runSeconds(0.35);
+    EXPECT_TRUE(prep->isBoardBusy()) << "going down";
+    director()->runSeconds(0.3);
+    expectBoardAtRest(prep, rest, "after the pulse");
+
+    // On a resting board it pulses and leaves the board where it is.
+    prep->coinsDeduceAnimationEnd(nullptr, picture);
+    director()->runSeconds(1.2);
+    expectBoardAtRest(prep, rest, "pulse on a resting board");
+}
+
+// Taking the room's pieces in the preparation: a tool owned in full gives
+// its needed pieces, a tool owned short keeps what it has; the room's make
+// key is set; all in one flush.
+TEST_F(Prepare, DeducingTakesThePiecesOfToolsOwnedInFullAndMarksTheRoom) {
+    makeCatalogue(4, 10);
+    makeRooms({{1, 1, 2, 3}});
+    store(ownedKey(1).c_str(), 5);
+    store(ownedKey(2).c_str(), 1);
+    store(ownedKey(3).c_str(), 0);
+    store(ownedKey(4).c_str(), 7);
+    KR_PrepareToolsScene* prep = showPrep(1);
+    ASSERT_NE(prep, nullptr);
+    prep->deduceTheMaterialsNum();
+    EXPECT_EQ(onDisk(ownedKey(1)), "3") << "needed twice, owned five times";
+    EXPECT_EQ(onDisk(ownedKey(2)), "0");
+    EXPECT_EQ(onDisk(ownedKey(3)), "0") << "owned short: nothing taken, never below 0";
+    EXPECT_EQ(onDisk(ownedKey(4)), "7") << "not needed";
+    EXPECT_EQ(onDisk("ROOM_1"), "true");
+
+    // A damaged count is read within its range first.
+    store(ownedKey(1).c_str(), -4);
+    prep->deduceTheMaterialsNum();
+    EXPECT_EQ(onDisk(ownedKey(1)), "-4") << "a debt gives nothing and is left as stored";
+}
+
 TEST_F(Prepare, ATouchFromTheAdStripOverTheShelfNeitherScrollsNorBuys) {
     storeBool(keys::kTipLevel1, true);
     loadShippedData();
