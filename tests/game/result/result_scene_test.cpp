@@ -225,6 +225,29 @@ TEST_F(ResultTest, OtherFiguresAreLayeredFromTheirFamilysPictures) {
     EXPECT_EQ(result->getPatientSprite()->getParent()->getParent(), result->getContentLayer());
 }
 
+// The sparkles never run out: each that has faded gives way to a new one.
+TEST_F(ResultTest, FiveSparklesKeepReplacingThemselves) {
+    KR_DisplayScene* result = openResult(1);
+    ASSERT_NE(result, nullptr);
+    eng::Node* stars = result->getStarLayer();
+    result->showStarAnimation();
+    ASSERT_EQ(stars->getChildrenCount(), static_cast<size_t>(KR_DisplayScene::kStarCount));
+    for (eng::Node* star : stars->getChildren()) {
+        EXPECT_EQ(pictureOf(star), "ui_gy.png");
+        EXPECT_EQ(star->getOpacity(), 0) << "each starts unseen and grows in";
+        star->setTag(1);  // the first five
+    }
+    for (int second = 0; second < 6; ++second) {
+        wait(1.0);
+        EXPECT_EQ(stars->getChildrenCount(), static_cast<size_t>(KR_DisplayScene::kStarCount)) << second;
+    }
+    for (eng::Node* star : stars->getChildren()) {
+        EXPECT_NE(star->getTag(), 1) << "every first sparkle has been replaced";
+        const eng::Vec2 at = star->getPosition();
+        EXPECT_TRUE(at.x >= 0 && at.x < 320 && at.y >= 0 && at.y < 480) << "inside the design size";
+    }
+}
+
 TEST_F(ResultTest, ShareThatCannotWriteThePictureOpensNoSheetAndStaysUsable) {
     KR_DisplayScene* result = openResult();
     ASSERT_NE(result, nullptr);
