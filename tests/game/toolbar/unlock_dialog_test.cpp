@@ -195,6 +195,16 @@ TEST_F(ToolbarTest, AListenerThatRefusesTheStyleIsNotCharged) {
     EXPECT_EQ(stored(keys::kGems), 25);
     EXPECT_EQ(effects("sub_button.wav"), 1);
     EXPECT_EQ(running<UI_CoinsNotEnoughDialog>(), nullptr);
+
+    // With too few gems as well: no offer of gems for a style not for sale.
+    store(keys::kGems, 5);
+    dialog = openUnlock(20, "mq3.png", 1003);
+    ASSERT_NE(dialog, nullptr);
+    dialog->clickUnlock();
+    EXPECT_FALSE(onStage(dialog));
+    EXPECT_EQ(running<UI_CoinsNotEnoughDialog>(), nullptr);
+    EXPECT_EQ(stored(keys::kGems), 5);
+    EXPECT_TRUE(treatment_->unlocked.empty());
 }
 
 TEST_F(ToolbarTest, ANegativePriceTakesNoGemsAndGivesNone) {
