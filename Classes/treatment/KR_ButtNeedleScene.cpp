@@ -957,7 +957,7 @@ void KR_ButtNeedleScene::forgetNodesIn(eng::Node* node) {
         return false;
     };
     for (eng::Sprite** slot : {&patientPicture, &tray, &plungerRod, &plungerArrow, &boyFace, &targetMarker,
-                               &guideFinger, &helpPicture})
+                               &guideFinger, &helpPicture, &stylePanel, &topStrip})
         if (*slot && inside(*slot)) *slot = nullptr;
     for (TZTouchableSprite** slot : {&barrel, &plunger, &needle, &vial, &alcoholCotton, &swab})
         if (*slot && inside(*slot)) *slot = nullptr;

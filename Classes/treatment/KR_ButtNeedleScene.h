@@ -68,8 +68,8 @@ public:
     void bookInit(float elapsed = 0) {}
 
     // --- operations the room's own steps never reach -------------------------------
-    // They stay from a version of the room that showed the boy's face and
-    // sprayed the syringe empty; the steps above call none of them.
+    // A boy's face on the patient picture, laughs, water and a spray from the
+    // syringe; the steps above call none of them.
     void stopBoyLookAnimation() {}
     void zhenGuanMoveEndCallBack(eng::Node* node) {}
     void yaoGaoMoveEndCallBack(eng::Node* node) {}
