@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "MiniHubFixture.h"
+#include "kit/base/VXIAPScene.h"
 #include "eng/ParticleSystem.h"
 
 namespace {
@@ -190,6 +191,52 @@ TEST_F(Hub, CardOfAGameWithoutASceneStaysPut) {
     director()->runSeconds(0.7);
     EXPECT_EQ(running<MiniGameReminder>(), card);
     EXPECT_TRUE(card->getStartItem()->isEnabled());
+}
+
+}  // namespace
+
+namespace {
+
+using minihub::MiniHubTest;
+using HubEntrances = MiniHubTest;
+
+// A hospital screen with the base scene's gift button.
+class GiftScreen : public VXIAPScene {
+public:
+    bool init() override {
+        if (!VXIAPScene::init()) return false;
+        gift = addMiniGameButton(this);
+        return gift != nullptr;
+    }
+    eng::MenuItem* gift = nullptr;
+};
+
+TEST_F(HubEntrances, TheGiftButtonDropsThePrizeOfferAndTheGemsDialogsKeepIt) {
+    eng::Scene* scene = eng::Scene::create();
+    GiftScreen* screen = eng::createAutoreleased<GiftScreen>();
+    ASSERT_NE(screen, nullptr);
+    scene->addChild(screen);
+    harness_->run(scene);
+    director()->runSeconds(1);
+
+    eng::RefPtr<eng::Node> offer(eng::Node::create());
+    MiniGameSharedService::getGameInstance()->setPropInfo(offer.get());
+    tapOn(screen->gift);
+    director()->runFrames(2);
+    MiniGameMainPage* hub = running<MiniGameMainPage>();
+    ASSERT_NE(hub, nullptr);
+    EXPECT_EQ(MiniGameSharedService::getGameInstance()->getPropInfo(), nullptr);
+    EXPECT_TRUE(loggedEvent("MiniGamesFromGame"));
+    tapOn(hub->getCloseItem());
+    director()->runSeconds(0.7);
+    EXPECT_EQ(director()->getRunningScene(), scene);
+
+    // The start scene and the gems dialogs come in keeping the offer.
+    MiniGameSharedService::getGameInstance()->setPropInfo(offer.get());
+    eng::Scene* kept = makeMiniGameHubScene(4, true);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_NE(find<MiniGameMainPage>(kept), nullptr);
+    EXPECT_EQ(MiniGameSharedService::getGameInstance()->getPropInfo(), offer.get());
 }
 
 }  // namespace
