@@ -189,6 +189,45 @@ TEST_F(Loop, GemsAddUpOverWholeLoopsAndClosingReturnsToTheHospital) {
     EXPECT_EQ(director()->getSceneCount(), 1u);
 }
 
+TEST_F(Loop, ADamagedGemCountIsReadAsZeroBeforeThePrizeIsAdded) {
+    openHub();
+    MiniGameStandInGame* game = startGame(4);
+    ASSERT_NE(game, nullptr);
+    MiniGameResult* board = finishWith(game, 50);  // 10 gems
+    ASSERT_NE(board, nullptr);
+    store(keys::kGems, -500);
+    director()->runFrames(40);
+    tapOn(board->getQuitItem());
+    director()->stepFrame();
+    EXPECT_EQ(stored(keys::kGems), 10);
+}
+
+TEST_F(Loop, PauseAndRestartDoNothingWithoutAGame) {
+    openHub();
+    MiniGameStandInGame* game = startGame(4);
+    ASSERT_NE(game, nullptr);
+    MiniGamePause* page = pause(game);
+    ASSERT_NE(page, nullptr);
+    MiniGameGames::setSceneBuilder(4, nullptr);  // the game's scene went away
+    tapOn(page->getRestartItem());
+    director()->stepFrame();
+    EXPECT_EQ(running<MiniGamePause>(), page) << "nothing to restart: the page stays";
+    tapOn(page->getQuitItem());
+    director()->runFrames(2);
+    EXPECT_NE(running<MiniGameMainPage>(), nullptr) << "and quitting still works";
+
+    // A heads-up bar of a game the hub does not know pushes no pause page.
+    globle_GameId = 9;
+    MiniGameCommomBgLayer* hud = MiniGameCommomBgLayer::creatUILayer(false, 0);
+    director()->getRunningScene()->addChild(hud, 3);
+    director()->stepFrame();
+    const size_t scenes = director()->getSceneCount();
+    tapOn(hud->getPauseItem());
+    director()->stepFrame();
+    EXPECT_EQ(director()->getSceneCount(), scenes);
+    EXPECT_FALSE(hud->pausePressed);
+}
+
 // The walk a child takes: the hall's gem button, the free-gems offer, the
 // hub, the jump ladder's card and game, its end and back, with pictures.
 class Walk : public MiniHubTest {
