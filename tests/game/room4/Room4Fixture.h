@@ -73,8 +73,12 @@ protected:
         for (int i = 1; i <= steps; ++i) move(from + by * (static_cast<float>(i) / steps));
         if (!keepHeld) up(from + by);
     }
-    // Drags the tool's working point (its anchor) onto `target` (window).
-    void dragTip(eng::Node* tool, eng::Vec2 target) { dragPoint(tool, anchorOf(tool), target); }
+    // Drags the tool's working point (its anchor) onto `target` (window) in
+    // one move, so that it crosses no other ailment on the way (the first
+    // one a move reaches is taken).
+    void dragTip(eng::Node* tool, eng::Vec2 target, int steps = 1) {
+        dragPoint(tool, anchorOf(tool), target, false, steps);
+    }
 
     int played(const std::string& file) {
         int n = 0;
@@ -116,7 +120,7 @@ protected:
     }
     eng::Vec2 faceMiddle(KR_OralinjectionScene* room) const { return worldCentre(room->getFaceSprite()); }
     void endoscopeOntoFace(KR_OralinjectionScene* room) {
-        dragTip(room->getEndoscope(), faceMiddle(room));
+        dragTip(room->getEndoscope(), faceMiddle(room), 4);
         director()->runSeconds(0.7);  // onto the mouth, wait, the hand-over
     }
     void playOral(KR_OralinjectionScene* room) {
