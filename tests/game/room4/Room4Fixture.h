@@ -36,7 +36,7 @@ protected:
         if (!layer) return nullptr;
         oral_ = layer;
         harness_->run(scene);
-        director()->runSeconds(0.4);
+        wait(0.4);
         return layer;
     }
     // The mouth treatment running on its own.
@@ -50,6 +50,15 @@ protected:
         director()->runFrames(1);
         return layer;
     }
+    // Game time in frames of `frameStep_` seconds (60 a second unless a test
+    // draws every frame with GL and asks for fewer).
+    void wait(double seconds) {
+        if (frameStep_ > 0)
+            director()->runSeconds(seconds, frameStep_);
+        else
+            director()->runSeconds(seconds);
+    }
+
     // The mouth treatment the oral medicine has handed over to.
     RVM_MicroscopeScene* runningMouth() {
         RVM_MicroscopeScene* layer = running<RVM_MicroscopeScene>();
@@ -96,12 +105,12 @@ protected:
     // --- the oral medicine, step by step -----------------------------------------
     void syringeOntoTray(KR_OralinjectionScene* room) {
         dragPoint(room->getSyringe(), anchorOf(room->getSyringe()), worldCentre(room->getTray()));
-        director()->runSeconds(0.4);
+        wait(0.4);
     }
     void bottleOntoSyringe(KR_OralinjectionScene* room) {
         dragPoint(room->getMedicineBottle(), anchorOf(room->getMedicineBottle()),
                   worldPosition(room->getSyringe()));
-        director()->runSeconds(1.5);  // tip over, wait, the syringe into the bottle
+        wait(1.5);  // tip over, wait, the syringe into the bottle
     }
     // The plunger slid along the syringe to `y` (syringe space).
     void slidePlunger(KR_OralinjectionScene* room, float y, bool release = true, int steps = 6) {
@@ -116,12 +125,12 @@ protected:
     }
     void drawUp(KR_OralinjectionScene* room) {
         slidePlunger(room, room->plungerOutY() - 10);
-        director()->runSeconds(2.7);  // out of the bottle; bottle, syringe and tray leave
+        wait(2.7);  // out of the bottle; bottle, syringe and tray leave
     }
     eng::Vec2 faceMiddle(KR_OralinjectionScene* room) const { return worldCentre(room->getFaceSprite()); }
     void endoscopeOntoFace(KR_OralinjectionScene* room) {
         dragTip(room->getEndoscope(), faceMiddle(room), 4);
-        director()->runSeconds(0.7);  // onto the mouth, wait, the hand-over
+        wait(0.7);  // onto the mouth, wait, the hand-over
     }
     void playOral(KR_OralinjectionScene* room) {
         syringeOntoTray(room);
@@ -142,7 +151,7 @@ protected:
     }
     void sprayGerm(RVM_MicroscopeScene* room, int tag) {
         dragTip(room->getTool(RVM_MicroscopeScene::kSpray), insideGerm(room, tag));
-        director()->runSeconds(1.2);  // flight, spraying, home
+        wait(1.2);  // flight, spraying, home
     }
     void sprayAll(RVM_MicroscopeScene* room) {
         for (int tag : {7030, 7031, 7032}) sprayGerm(room, tag);
@@ -150,7 +159,7 @@ protected:
     // The syringe onto the ailment (snapped, waiting for the tap).
     void setSyringe(RVM_MicroscopeScene* room, int tool, int tag) {
         dragTip(room->getTool(tool), ailmentAt(room, tag));
-        director()->runSeconds(0.4);
+        wait(0.4);
     }
     eng::Vec2 plungerInWindow(RVM_MicroscopeScene* room, int tool) {
         eng::Node* plunger = tool == RVM_MicroscopeScene::kSyringeA ? room->getPlungerA() : room->getPlungerB();
@@ -162,7 +171,7 @@ protected:
     void inject(RVM_MicroscopeScene* room, int tool, int tag, double after = 1.3) {
         setSyringe(room, tool, tag);
         tapPlunger(room, tool);
-        director()->runSeconds(after);
+        wait(after);
     }
     void injectAll(RVM_MicroscopeScene* room) {
         inject(room, RVM_MicroscopeScene::kSyringeA, 7010);
@@ -171,7 +180,7 @@ protected:
     }
     void dab(RVM_MicroscopeScene* room, int poppedTag, double after = 1.3) {
         dragTip(room->getTool(RVM_MicroscopeScene::kOintment), ailmentAt(room, poppedTag));
-        director()->runSeconds(after);
+        wait(after);
     }
     void dabAll(RVM_MicroscopeScene* room) {
         dab(room, 7040);
@@ -187,6 +196,7 @@ protected:
         dabAll(room);
     }
 
+    double frameStep_ = 0;
     eng::RefPtr<KR_OralinjectionScene> oral_;  // kept after the hand-over
     eng::RefPtr<RVM_MicroscopeScene> mouth_;   // kept after the result scene
 };
