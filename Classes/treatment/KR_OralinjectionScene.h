@@ -48,6 +48,11 @@ public:
     void didEndMovingSprite(TZTouchableSprite* tool) override;
     void showPrompt(TZTouchableSprite* tool) override;
     void playToolAnimation(eng::Sprite* sprite) override;
+    // The visit ends in the mouth treatment: this stage opens no balloons,
+    // congratulations or result scene (the toolbar never calls these).
+    void onToolBarClickNextCoins() override {}
+    void CheerfulBalloonActionEnd() override {}
+    void okCongratulationsAlert() override {}
 
     // --- the steps ---------------------------------------------------------------
     void plateMoveInCallBack(eng::Node* node);

@@ -342,3 +342,24 @@ TEST_F(Room4Test, TheSuctionPipeSucksTheWaterOnceAndEndsTheVisit) {
 }
 
 }  // namespace
+
+namespace {
+
+// The water picture can't be loaded: the suction still ends the visit when
+// the water would have gone.
+TEST_F(Room4Test, WithoutTheWaterPictureThePipeStillEndsTheVisit) {
+    writeResource("shui1.png", "not a picture");
+    Mouth* room = runMouth();
+    ASSERT_NE(room, nullptr);
+    playMouthToPipe(room);
+    EXPECT_EQ(room->getWaterLevel(1), nullptr);
+    ASSERT_TRUE(room->getTool(Mouth::kSuctionPipe)->isTouchEnabled());
+    suck(room);
+    wait(0.9);
+    EXPECT_FALSE(room->isToolDone(Mouth::kSuctionPipe));
+    wait(0.2);
+    EXPECT_TRUE(room->isToolDone(Mouth::kSuctionPipe));
+    EXPECT_NE(running<UI_CheerfulBalloon>(), nullptr);
+}
+
+}  // namespace
