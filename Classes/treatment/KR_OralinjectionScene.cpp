@@ -229,7 +229,8 @@ void KR_OralinjectionScene::playToolAnimation(eng::Sprite* sprite) {
     if (!sprite || sprite != endoscope) return;
     const eng::Size size = sprite->getContentSize();
     for (eng::Node* child : sprite->getChildren())
-        if (dynamic_cast<eng::ParticleSystem*>(child)) child->setPosition(eng::Vec2(size.width / 2, 0.8f * size.height));
+        if (dynamic_cast<eng::ParticleSystem*>(child))
+            child->setPosition(eng::Vec2(size.width / 2, 0.8f * size.height));
 }
 
 // The finger runs from the tool to the tray, for the syringe and the bottle.
@@ -491,8 +492,8 @@ void KR_OralinjectionScene::moveEndoscope(TZTouchableSprite* tool) {
     const eng::Size size = faceSprite->getContentSize();
     if (!eng::Rect(face.x, face.y - size.height, size.width, size.height).containsPoint(onBody)) return;
     tool->setTouchEnabled(false);
-    const eng::Vec2 mouth = carry(faceSprite->getParent(),
-                                  eng::Vec2(face.x + 0.5f * size.width, face.y - 0.7f * size.height), tool->getParent());
+    const eng::Vec2 mouthPoint(face.x + 0.5f * size.width, face.y - 0.7f * size.height);
+    const eng::Vec2 mouth = carry(faceSprite->getParent(), mouthPoint, tool->getParent());
     tool->runAction(eng::Sequence::create(
         eng::MoveTo::create(0.3f, mouth), eng::DelayTime::create(0.3f),
         eng::CallFuncN::create(this, ENG_CALLFUNCN(KR_OralinjectionScene::endoscopeOnFaceCallBack))));

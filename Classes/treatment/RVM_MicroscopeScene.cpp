@@ -775,9 +775,8 @@ void RVM_MicroscopeScene::movePipe(TZTouchableSprite* tool) {
         // No water picture to watch: the treatment ends when it would have.
         mouth->runAction(eng::Sequence::create(eng::DelayTime::create(1.0f), eng::CallFuncN::create(finished)));
     }
-    const eng::Vec2 inside = carry(mouth->getParent(),
-                                   eng::Vec2(mouth->getPositionX(), mouth->getPositionY() - 0.2f * mouth->getContentSize().height),
-                                   tool->getParent());
+    const eng::Vec2 below(mouth->getPositionX(), mouth->getPositionY() - 0.2f * mouth->getContentSize().height);
+    const eng::Vec2 inside = carry(mouth->getParent(), below, tool->getParent());
     tool->runAction(eng::Sequence::create(
         eng::MoveTo::create(0.3f, inside), orWait(animateFiles({"xiguan1.png", "xiguan.png"}, 0.3f), 0.6f),
         eng::DelayTime::create(0.3f),

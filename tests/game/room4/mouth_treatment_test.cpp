@@ -46,7 +46,8 @@ TEST_F(Room4Test, TheMouthSceneStacksItsLayersWithOnlyTheSprayUp) {
         ASSERT_NE(sprite, nullptr);
         EXPECT_EQ(sprite->getPosition(), room->homeAt(tool));
         EXPECT_EQ(sprite->isTouchEnabled(), tool == Mouth::kSpray);
-        EXPECT_EQ(sprite->getColor(), tool == Mouth::kSpray ? KR_TreatmentSceneFrame::kLit : KR_TreatmentSceneFrame::kDimmed);
+        EXPECT_EQ(sprite->getColor(),
+                  tool == Mouth::kSpray ? KR_TreatmentSceneFrame::kLit : KR_TreatmentSceneFrame::kDimmed);
         EXPECT_EQ(sprite->numberOfRunningActions(), 0u) << "nothing pulses at first";
     }
     ASSERT_NE(room->getLiquidA(), nullptr);
@@ -152,8 +153,7 @@ TEST_F(Room4Test, SyringeAEmptiesOverTwoSwellingsAndLosesItsBars) {
     ASSERT_NE(room, nullptr);
     sprayAll(room);
     TZTouchableSprite* syringe = room->getTool(Mouth::kSyringeA);
-    eng::ProgressBar* full = room->getLiquidA();
-    ASSERT_NE(full, nullptr);
+    ASSERT_NE(room->getLiquidA(), nullptr);
 
     setSyringe(room, Mouth::kSyringeA, 7010);
     EXPECT_EQ(room->getInjectionCount(), 1);
@@ -182,7 +182,6 @@ TEST_F(Room4Test, SyringeAEmptiesOverTwoSwellingsAndLosesItsBars) {
     EXPECT_EQ(room->getLiquidA2()->getParent(), syringe);
     EXPECT_EQ(room->getLiquidA2()->getPercentage(), 70.0f);
     EXPECT_EQ(syringe->getChildByTag(Mouth::kLiquidTag), room->getLiquidA2());
-    (void)full;
     director()->runSeconds(1.3);
     EXPECT_EQ(room->getAilment(7010)->getScale(), 0.0f) << "the swelling shrinks away";
 
