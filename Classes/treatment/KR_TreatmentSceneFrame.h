@@ -182,6 +182,16 @@ protected:
     // Place of a help picture of `pictureSize` in stripLayer: the right edge
     // under the top strip.
     virtual eng::Vec2 helpPicturePlace(const eng::Size& pictureSize) const;
+    // The layer the help picture goes into (the strip layer by default).
+    virtual eng::Node* helpPictureParent() const { return stripLayer; }
+    // Pins the content layers to the screen (set-up, right after the layers
+    // are made): by default the patient, panel, tool and effect layers to
+    // the left bottom, the strip and spare layers to the left top.
+    virtual void anchorLayers();
+    // Puts the content layers and the toolbar into the built scene (the
+    // scene layer is in already): by default each at its depth of the
+    // room's values, and a new toolbar at toolBarZ.
+    virtual void addLayersTo(eng::Scene* scene);
     virtual void applyPickUpPose(TZTouchableSprite* tool) {}
     // Back to the tool's home after a release away from its target:
     // a 0.3 s move to homeOf(tool).

@@ -15,6 +15,7 @@
 #include "treatment/KR_ButtNeedleScene.h"
 #include "treatment/KR_TreatmentSceneFrame.h"
 #include "eng/Log.h"
+#include "treatment/KR_OralinjectionScene.h"
 #include "hospital/KR_toolsScrollView.h"
 #include "kit/base/VXPopLayer.h"
 
@@ -328,6 +329,13 @@ TEST_P(PrepareRoom, TheTipsOkLeadsToTheRoomsTreatment) {
     if (door == 1) {
         // Room 1 plays its own treatment, the buttock injection.
         EXPECT_NE(running<KR_ButtNeedleScene>(), nullptr);
+        EXPECT_EQ(running<KR_TreatmentStandIn>(), nullptr);
+        EXPECT_EQ(director()->getSceneCount(), 1u);
+        return;
+    }
+    if (door == 4) {
+        // Room 4 starts with the oral medicine.
+        EXPECT_NE(running<KR_OralinjectionScene>(), nullptr);
         EXPECT_EQ(running<KR_TreatmentStandIn>(), nullptr);
         EXPECT_EQ(director()->getSceneCount(), 1u);
         return;
