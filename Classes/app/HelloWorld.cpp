@@ -6,6 +6,7 @@
 #include "eng/Log.h"
 #include "eng/Menu.h"
 #include "eng/TextureCache.h"
+#include "minigames/whack/MiniGameWhackBooLayer.h"
 #include "shell/Globals.h"
 #include "shell/QNServices.h"
 
@@ -62,3 +63,20 @@ void HelloWorld::playParticleEffect(eng::Ref*) { QNAD::showInterstritial(); }
 void HelloWorld::changeParent(eng::Ref*) {}
 void HelloWorld::playMiniGamesCallback(eng::Ref*) {}
 void HelloWorld::clickDrawButton(eng::Ref*) {}
+
+eng::Scene* HelloWorld::sceneNamed(const std::string& name) {
+    if (name == "whack") return MiniGameWhackBooLayer::scene();
+    ENG_WARN("test screen: no scene named %s", name.c_str());
+    return nullptr;
+}
+
+bool HelloWorld::openScene(const std::string& name) {
+    eng::Scene* scene = sceneNamed(name);
+    if (!scene) return false;
+    eng::Director* director = eng::Director::getInstance();
+    if (director->getRunningScene())
+        director->replaceScene(scene);
+    else
+        director->runWithScene(scene);
+    return true;
+}
