@@ -6,6 +6,7 @@
 #include "eng/Log.h"
 #include "eng/Menu.h"
 #include "eng/TextureCache.h"
+#include "minigames/fishing/MiniGameFishingScene.h"
 #include "minigames/whack/MiniGameWhackBooLayer.h"
 #include "shell/Globals.h"
 #include "shell/QNServices.h"
@@ -66,6 +67,7 @@ void HelloWorld::clickDrawButton(eng::Ref*) {}
 
 eng::Scene* HelloWorld::sceneNamed(const std::string& name) {
     if (name == "whack") return MiniGameWhackBooLayer::scene();
+    if (name == "fishing") return MiniGameFishingScene::scene();
     ENG_WARN("test screen: no scene named %s", name.c_str());
     return nullptr;
 }
