@@ -4,6 +4,7 @@
 #include "kit/base/VXIAPScene.h"
 #include "minigames/MiniGameStandIn.h"
 #include "treatment/KR_ButtNeedleScene.h"
+#include "treatment/KR_InjectionScene.h"
 #include "treatment/KR_TreatmentStandIn.h"
 
 namespace {
@@ -11,8 +12,8 @@ namespace {
 eng::Scene* treatmentScene(int door) {
     switch (door) {
         case 1: return KR_ButtNeedleScene::scene();
+        case 3: return KR_InjectionScene::scene();
         case 2:
-        case 3:
         case 4: return KR_TreatmentStandIn::scene(door);
         default: return nullptr;
     }

@@ -13,6 +13,7 @@
 #include "hospital/KR_PrepareToolsScene.h"
 #include "treatment/KR_TreatmentStandIn.h"
 #include "treatment/KR_ButtNeedleScene.h"
+#include "treatment/KR_InjectionScene.h"
 #include "hospital/KR_toolsScrollView.h"
 #include "kit/base/VXPopLayer.h"
 
@@ -313,6 +314,13 @@ TEST_P(PrepareRoom, TheTipsOkLeadsToTheRoomsTreatment) {
     if (door == 1) {
         // Room 1 plays its own treatment, the buttock injection.
         EXPECT_NE(running<KR_ButtNeedleScene>(), nullptr);
+        EXPECT_EQ(running<KR_TreatmentStandIn>(), nullptr);
+        EXPECT_EQ(director()->getSceneCount(), 1u);
+        return;
+    }
+    if (door == 3) {
+        // Room 3 plays its own treatment, the blood draw.
+        EXPECT_NE(running<KR_InjectionScene>(), nullptr);
         EXPECT_EQ(running<KR_TreatmentStandIn>(), nullptr);
         EXPECT_EQ(director()->getSceneCount(), 1u);
         return;
