@@ -102,7 +102,7 @@ protected:
     void tubeOnNeedle(KR_InjectionScene* room) {
         eng::Node* tube = room->getTube();
         const float height = tube->getContentSize().height;
-        dragTo(tube, at(room->getNeedle(), 0.6f, 0.5f), eng::Vec2(0, height));
+        dragTo(tube, at(room->getNeedle(), 0.6f, 1.1f), eng::Vec2(0, height));
         director()->runSeconds(2.4);  // onto the needle, the filling
     }
     void tubeAway(KR_InjectionScene* room) {

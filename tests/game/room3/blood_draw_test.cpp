@@ -53,7 +53,7 @@ TEST_F(Room3Test, TheStepsRunFromTheTourniquetThroughTheViewerToTheResultScene) 
     EXPECT_EQ(pictureOf(room->getGuideMark()), "jiantou_1.png");
 
     // The needle can't come out while the tourniquet is on.
-    tapAt(at(room->getNeedle(), 0.5f, 0.5f));
+    tapAt(at(room->getNeedle(), 0.4f, 0.95f));
     EXPECT_EQ(room->getTubeState(), KR_InjectionScene::kTubeFull);
     tubeAway(room);
     EXPECT_TRUE(room->isTourniquetTipShown());
@@ -206,7 +206,7 @@ TEST_F(Room3Test, TheArrowOnTheTourniquetShowsTwiceAndTapsOutOfTurnDoNothing) {
     EXPECT_EQ(room->getTubeState(), KR_InjectionScene::kTubeFull);
     tubeAway(room);
     EXPECT_EQ(marksOnScreen(room), std::vector<std::string>{"ui_jt 2.png"}) << "loosen";
-    tapAt(at(room->getNeedle(), 0.5f, 0.5f));  // the tourniquet is still on
+    tapAt(at(room->getNeedle(), 0.4f, 0.95f));  // the tourniquet is still on
     director()->stepFrame();
     EXPECT_EQ(room->getTubeState(), KR_InjectionScene::kTubeLeaving);
     loosen(room);
