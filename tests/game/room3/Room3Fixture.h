@@ -56,6 +56,8 @@ protected:
         if (!keepHeld) up(from + by);
     }
     void tapAt(eng::Vec2 point) { director()->tap(point); }
+    // Game time in frames of `frameStep_` (the drawn walk takes longer ones).
+    void wait(double seconds) { director()->runSeconds(seconds, frameStep_); }
 
     // A point of the arm's pat rectangle clear of the tourniquet's tap
     // rectangle.
@@ -78,11 +80,11 @@ protected:
     // --- the steps, each played to its end -----------------------------------------
     void layTourniquet(KR_InjectionScene* room) {
         dragTo(room->getTourniquet(), at(room->getArm(), 0.8f, 0.8f));
-        director()->runSeconds(0.2);
+        wait(0.2);
     }
     void tighten(KR_InjectionScene* room) {
         tapAt(tourniquetTapPoint(room));
-        director()->runSeconds(0.1);
+        wait(0.1);
     }
     void pat(KR_InjectionScene* room, int times) {
         const eng::Vec2 p = patPoint(room);
@@ -93,47 +95,47 @@ protected:
     }
     void disinfect(KR_InjectionScene* room) {
         dragTo(room->getAlcoholCotton(), at(room->getArm(), 0.85f, 0.675f));
-        director()->runSeconds(2.2);  // on, rub with the mark's fade, off the left edge
+        wait(2.2);  // on, rub with the mark's fade, off the left edge
     }
     void insertNeedle(KR_InjectionScene* room) {
         dragTo(room->getNeedle(), at(room->getArm(), 0.8f, 0.7f));
-        director()->runSeconds(1.4);
+        wait(1.4);
     }
     void tubeOnNeedle(KR_InjectionScene* room) {
         eng::Node* tube = room->getTube();
         const float height = tube->getContentSize().height;
         dragTo(tube, at(room->getNeedle(), 0.6f, 1.1f), eng::Vec2(0, height));
-        director()->runSeconds(2.4);  // onto the needle, the filling
+        wait(2.4);  // onto the needle, the filling
     }
     void tubeAway(KR_InjectionScene* room) {
         tapAt(at(room->getTube(), 0.45f, 0.2f));
-        director()->runSeconds(0.8);
+        wait(0.8);
     }
     void loosen(KR_InjectionScene* room) {
         tapAt(tourniquetTapPoint(room));
-        director()->runSeconds(0.7);
+        wait(0.7);
     }
     void needleOut(KR_InjectionScene* room) {
         tapAt(at(room->getNeedle(), 0.5f, 0.5f));
-        director()->runSeconds(0.6);
+        wait(0.6);
     }
     void swabOnPuncture(KR_InjectionScene* room) {
         dragTo(room->getSwab(), at(room->getPunctureMark(), 0.5f, 0.5f));
-        director()->runSeconds(0.4);  // the plate opening
+        wait(0.4);  // the plate opening
     }
     void chooseStyle(KR_InjectionScene* room, int index) {
         tapOn(room->getStyleItem(index));
-        director()->runSeconds(2.2);  // wipe, leave, fades, the slide coming in
+        wait(2.2);  // wipe, leave, fades, the slide coming in
     }
     void slideIntoMicroscope(KR_InjectionScene* room) {
         dragTo(room->getGlassSlide(), at(room->getMicroscope(), 0.5f, 0.35f));
-        director()->runSeconds(0.5);
+        wait(0.5);
     }
     void playToNeedleIn(KR_InjectionScene* room) {
         layTourniquet(room);
         tighten(room);
         pat(room, 6);
-        director()->runSeconds(0.3);
+        wait(0.3);
         disinfect(room);
         insertNeedle(room);
     }
@@ -164,6 +166,7 @@ protected:
     }
 
     eng::RefPtr<KR_InjectionScene> room_;  // kept after the result scene
+    double frameStep_ = 1.0 / 60;
 };
 
 }  // namespace room3test

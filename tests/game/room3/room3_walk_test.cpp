@@ -25,6 +25,7 @@ protected:
         store(keys::kCoins, 200);
         store(keys::kGems, 10);
         store(keys::kLevel, 3);
+        frameStep_ = 1.0 / 15;  // every frame is drawn with GL
         output_ = std::string(ROOM3_TEST_OUTPUT_DIR) + "/";
         std::filesystem::create_directories(output_);
     }
@@ -41,14 +42,14 @@ TEST_F(Room3Walk, FromTheHallThroughTheBloodDrawAndTheViewerToTheResultScene) {
     harness_->run(KR_HallScene::scene());
     KR_HallScene* hall = running<KR_HallScene>();
     ASSERT_NE(hall, nullptr);
-    director()->runSeconds(2.0);
+    wait(2.0);
     ASSERT_EQ(hall->getDoor(), 3);
     tapOn(hall->getGoItem());
-    director()->runSeconds(1.6);
+    wait(1.6);
     KR_SelectLevelTipLayer* page = running<KR_SelectLevelTipLayer>();
     ASSERT_NE(page, nullptr);
     tapOn(page->getStartItem());
-    director()->runSeconds(1.3);
+    wait(1.3);
     KR_PrepareToolsScene* prep = running<KR_PrepareToolsScene>();
     ASSERT_NE(prep, nullptr);
     for (int round = 0; round < 10 && !prep->isReadyTipShown(); ++round) {
@@ -57,16 +58,16 @@ TEST_F(Room3Walk, FromTheHallThroughTheBloodDrawAndTheViewerToTheResultScene) {
             if (eng::MenuItem* item = prep->getShelfItem(position); item && item->isEnabled()) next = position;
         ASSERT_GE(next, 0);
         tapOn(prep->getShelfItem(next));
-        director()->runSeconds(1.2);
+        wait(1.2);
     }
-    director()->runSeconds(0.5);
+    wait(0.5);
     UI_PrepareOkTip* tip = nullptr;
     for (eng::Node* child : prep->getTipLayer()->getChildren())
         if (auto* found = dynamic_cast<UI_PrepareOkTip*>(child)) tip = found;
     ASSERT_NE(tip, nullptr);
     shot("00-ready-tip.png");
     tapOn(tip->getOkItem());
-    director()->runSeconds(0.4);
+    wait(0.4);
 
     KR_InjectionScene* room = running<KR_InjectionScene>();
     ASSERT_NE(room, nullptr);
@@ -76,20 +77,20 @@ TEST_F(Room3Walk, FromTheHallThroughTheBloodDrawAndTheViewerToTheResultScene) {
     dragTo(room->getTourniquet(), at(room->getArm(), 0.8f, 0.8f), eng::Vec2(0, 0), true);
     shot("02-tourniquet-held.png");
     up(worldCentre(room->getTourniquet()));
-    director()->runSeconds(0.4);
+    wait(0.4);
     shot("03-tighten-arrow.png");
     tighten(room);
-    director()->runSeconds(0.3);
+    wait(0.3);
     shot("04-pat-finger.png");
     pat(room, 3);
     shot("05-vein-rising.png");
     pat(room, 3);
-    director()->runSeconds(0.4);
+    wait(0.4);
     shot("06-cotton-up.png");
     dragTo(room->getAlcoholCotton(), at(room->getArm(), 0.85f, 0.675f));
-    director()->runSeconds(0.9);
+    wait(0.9);
     shot("07-cotton-rubbing.png");
-    director()->runSeconds(1.3);
+    wait(1.3);
     shot("08-needle-up.png");
     insertNeedle(room);
     shot("09-needle-in.png");
@@ -102,48 +103,48 @@ TEST_F(Room3Walk, FromTheHallThroughTheBloodDrawAndTheViewerToTheResultScene) {
     needleOut(room);
     shot("13-swab-up.png");
     swabOnPuncture(room);
-    director()->runSeconds(0.2);
+    wait(0.2);
     ASSERT_TRUE(room->isStylePanelOpen());
     shot("14-style-plate.png");
     tapOn(room->getStyleItem(0));
-    director()->runSeconds(0.8);
+    wait(0.8);
     shot("15-swab-wiping.png");
-    director()->runSeconds(1.4);
+    wait(1.4);
     shot("16-glass-slide.png");
     dragTo(room->getGlassSlide(), at(room->getMicroscope(), 0.5f, 0.35f), eng::Vec2(0, 0), true);
     shot("17-slide-held.png");
     up(worldCentre(room->getGlassSlide()));
-    director()->runSeconds(0.6);
+    wait(0.6);
 
     KR_BloodTestScene* viewer = running<KR_BloodTestScene>();
     ASSERT_NE(viewer, nullptr);
-    director()->runSeconds(1.0);
+    wait(1.0);
     shot("18-viewer.png");
     const eng::Vec2 knob = worldCentre(viewer->getJoystickKnob());
     down(knob);
     move(knob + eng::Vec2(-10, -10));
     move(knob + eng::Vec2(-18, -10));
-    director()->runSeconds(0.5);
+    wait(0.5);
     shot("19-viewer-steered.png");
     up(knob + eng::Vec2(-18, -10));
-    director()->runSeconds(0.4);
+    wait(0.4);
     tapOn(viewer->getBackItem());
-    director()->runSeconds(0.6);
+    wait(0.6);
     ASSERT_EQ(running<KR_BloodTestScene>(), nullptr);
     shot("20-balloons.png");
 
     UI_Congratulations* dialog = nullptr;
     for (int round = 0; round < 30 && !dialog; ++round) {
-        director()->runSeconds(0.5);
+        wait(0.5);
         dialog = running<UI_Congratulations>();
     }
     ASSERT_NE(dialog, nullptr);
-    director()->runSeconds(1.0);
+    wait(1.0);
     shot("21-congratulations.png");
     EXPECT_EQ(stored(keys::kCoins), coins + 420);
     EXPECT_TRUE(eng::Settings::getInstance().getBool("LEVEL_3_PASSED", false));
     tapOn(dialog->getOkItem());
-    director()->runSeconds(1.5);
+    wait(1.5);
     ASSERT_NE(running<KR_DisplayScene>(), nullptr);
     shot("22-result.png");
 }
