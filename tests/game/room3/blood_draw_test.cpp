@@ -71,7 +71,9 @@ TEST_F(Room3Test, TheStepsRunFromTheTourniquetThroughTheViewerToTheResultScene) 
     swabOnPuncture(room);
     EXPECT_TRUE(room->isStylePanelOpen());
     EXPECT_FALSE(room->getGiftButton()->isVisible());
+    EXPECT_FALSE(room->getToolBar()->getCoinsPlusItem()->isEnabled()) << "no plus buttons under the plate";
     chooseStyle(room, 0);
+    EXPECT_EQ(pictureOf(room->getSwab()), "mq0.png");
     EXPECT_EQ(room->getStep(), 6);
     EXPECT_EQ(room->getPunctureMark(), nullptr) << "the faded mark is forgotten with its node";
     EXPECT_EQ(room->getAlcoholMark(), nullptr);
@@ -94,7 +96,7 @@ TEST_F(Room3Test, TheStepsRunFromTheTourniquetThroughTheViewerToTheResultScene) 
     director()->runFrames(2);
     EXPECT_EQ(director()->getSceneCount(), 1u);
     EXPECT_EQ(balloonsIn(room), 1);
-    EXPECT_TRUE(eng::Settings::getInstance().getBool("LEVEL_3_PASSED", false));
+    EXPECT_EQ(onDisk("LEVEL_3_PASSED"), "true") << "written and flushed";
     EXPECT_EQ(GameSharedService::getGameInstance()->passedTreatment, 3);
     EXPECT_EQ(pictureOf(room->getFace()), "rw2_gx.png");
 
@@ -321,6 +323,21 @@ TEST_F(Room3Test, TheVisitEndsOnceHoweverOftenTheSceneComesBack) {
     EXPECT_EQ(stored(keys::kCoins), coins + 420) << "paid once";
     EXPECT_EQ(findAll<UI_Congratulations>(director()->getRunningScene()).size(), 1u);
 }
+
+class EveryPatient : public Room3Test, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EveryPatient, ReachesTheViewerByTheSameMoves) {
+    KR_InjectionScene* room = runRoom(GetParam());
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(pictureOf(room->getPatient()), "rw" + std::to_string(GetParam()) + ".png");
+    playToStylePlate(room);
+    ASSERT_TRUE(room->isStylePanelOpen());
+    chooseStyle(room, 0);
+    slideIntoMicroscope(room);
+    EXPECT_NE(runningViewer(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Room3, EveryPatient, ::testing::Values(1, 2, 3, 4));
 
 TEST_F(Room3Test, TheFourthPatientsPlacesServeAnyOtherNumber) {
     KR_InjectionScene* room = runRoom(9);
