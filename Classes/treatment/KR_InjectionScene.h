@@ -129,7 +129,7 @@ protected:
     void finishStyledTool(TZTouchableSprite* tool, int index) override;
     void showHappyFace() override;
 
-    // This room's names for the frame's pieces.
+    // This room's names for members of the frame.
     eng::Layer*& bodyLayer = patientLayer;
     eng::Layer*& plateLayer = panelLayer;
     eng::Layer*& cheerLayer = effectLayer;
