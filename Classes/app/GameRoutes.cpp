@@ -4,6 +4,7 @@
 #include "kit/base/VXIAPScene.h"
 #include "minigames/MiniGameStandIn.h"
 #include "treatment/KR_ButtNeedleScene.h"
+#include "treatment/KR_IntravenousScene.h"
 #include "treatment/KR_TreatmentStandIn.h"
 
 namespace {
@@ -11,7 +12,7 @@ namespace {
 eng::Scene* treatmentScene(int door) {
     switch (door) {
         case 1: return KR_ButtNeedleScene::scene();
-        case 2:
+        case 2: return KR_IntravenousScene::scene();
         case 3:
         case 4: return KR_TreatmentStandIn::scene(door);
         default: return nullptr;
