@@ -301,3 +301,25 @@ TEST_F(Room2Test, TheInfusionEndsWhenTheSwabMarkIsGoneAlready) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without any pictures the room still builds and runs: every missing piece
+// is logged and left out.
+TEST_F(Room2Test, WithoutPicturesTheRoomBuildsAndRunsWithItsPiecesLeftOut) {
+    useNoArt();
+    KR_IntravenousScene* room = runRoom();
+    ASSERT_NE(room, nullptr);
+    director()->runSeconds(6.0);  // past a few blinks
+    EXPECT_EQ(room->getPatientSprite(), nullptr);
+    EXPECT_EQ(room->getSyringe(), nullptr);
+    EXPECT_EQ(room->getTray(), nullptr);
+    EXPECT_EQ(room->getStylePlate(), nullptr);
+    director()->tap(eng::Vec2(160, 160));
+    room->initClock();
+    director()->runSeconds(2.6);  // the infusion's time is kept without a clock
+    EXPECT_TRUE(room->isStepPending(KR_IntravenousScene::kTape));
+    EXPECT_FALSE(room->isTouchEnabled());
+}
+
+}  // namespace

@@ -162,14 +162,20 @@ TEST_P(Room2Patients, TheDripIsPlayedFromTheSyringeToTheResultScene) {
     EXPECT_EQ(room->getSyringe()->getParent(), room->getDripBag());
     EXPECT_EQ(room->getPlungerMode(), KR_IntravenousScene::kPushing);
     // Pushing makes bubbles rise; letting go stops them, a new touch restarts them.
-    slidePlunger(room, room->plungerOutY() + 10, /*release=*/false);
+    slidePlunger(room, room->plungerOutY() + 18, /*release=*/false);
     EXPECT_TRUE(room->isBubbling());
     EXPECT_EQ(childrenNamed(room->getDripBag(), "qipao.png"), 4);
+    EXPECT_NEAR(room->getFillBar()->getPercentage(), 50, 0.1f) << "half-way in";
+    const float pushedTo = room->getPlunger()->getPosition().y;
+    const eng::Vec2 pushing = worldCentre(room->getPlunger());
+    move(pushing + eng::Vec2(0, -50));
+    EXPECT_NEAR(room->getPlunger()->getPosition().y, pushedTo, 0.01f) << "it does not come back out";
     director()->runSeconds(0.85);
-    EXPECT_GE(childrenNamed(room->getDripBag(), "qipao.png"), 4);
-    up(worldCentre(room->getPlunger()));
+    EXPECT_GE(childrenNamed(room->getDripBag(), "qipao.png"), 4) << "the next burst";
+    up(pushing);
     EXPECT_FALSE(room->isBubbling());
-    EXPECT_NEAR(room->getFillBar()->getPercentage(), 100 - 10 * 100 / 36.0f, 0.2f);
+    director()->runSeconds(1.1);
+    EXPECT_EQ(childrenNamed(room->getDripBag(), "qipao.png"), 0) << "no more bursts once let go";
     emptySyringe(room);
     EXPECT_EQ(room->getPlungerMode(), KR_IntravenousScene::kEmptied);
     EXPECT_FALSE(room->isBubbling());
