@@ -87,6 +87,16 @@ TEST_F(Room2Test, SetUpSeatsThePatientLaysOutTheShelfAndSlidesTheTrayIn) {
     // The face blinks every 3 to 5 s.
     EXPECT_GE(room->getBlinkInterval(), 3);
     EXPECT_LE(room->getBlinkInterval(), 5);
+    int blinks = 0;
+    bool closed = false;
+    for (int frame = 0; frame < 60 * 11; ++frame) {
+        director()->stepFrame();
+        const bool nowClosed = pictureOf(room->getFaceSprite()) == "rw2_zc1.png";
+        if (nowClosed && !closed) ++blinks;
+        closed = nowClosed;
+    }
+    EXPECT_GE(blinks, 11 / room->getBlinkInterval());
+    EXPECT_LE(blinks, 11 / room->getBlinkInterval() + 1);
 }
 
 struct PatientCase {
