@@ -268,16 +268,110 @@ void DrawScene::loadBursh() {
 void DrawScene::penButtonPressedCallback(eng::Ref*, unsigned) {
     if (topBar_) topBar_->setSelectedButtonType(kToolPen);
     toolMode_ = kToolPen;
-    // Until the pen picker is in, the pen button takes the pen back up at
-    // once, with the pen state chosen so far.
-    loadBursh();
+    DrawPensMenu* menu = DrawPensMenu::create();
+    if (!menu) {
+        ENG_WARN("drawing: the pen picker could not be built");
+        loadBursh();
+        return;
+    }
+    menu->setListener(this);
+    menu->setCloseSelector(ENG_CALLFUNCO(DrawScene::pensMenuClosedCallback));
+    menu->setPenStyleChangedSelector(ENG_CALLFUNCO(DrawScene::pensMenuPenStypeChangedCallback));
+    menu->setDataControl(penState());
+    openPicker(menu);
 }
 
 void DrawScene::stampButtonPressedCallback(eng::Ref*, unsigned) {
     if (topBar_) topBar_->setSelectedButtonType(kToolStamp);
     toolMode_ = kToolStamp;
-    // Until the stamp picker is in, the stamp button takes up the current
-    // stamp at once.
+    DrawStampsMenu* menu = DrawStampsMenu::create();
+    if (!menu) {
+        ENG_WARN("drawing: the stamp picker could not be built");
+        loadBursh();
+        return;
+    }
+    menu->setListener(this);
+    menu->setCloseSelector(ENG_CALLFUNCO(DrawScene::stampsMenuClosedCallback));
+    menu->setStampChangedSelector(ENG_CALLFUNCO(DrawScene::stampsMenuPenStypeChangedCallback));
+    menu->setSelectedIndex(stampIndex_);
+    openPicker(menu);
+}
+
+void DrawScene::openPicker(eng::Node* picker) {
+    const eng::Size size = getContentSize();
+    HUDropDownPopLayer* pop = HUDropDownPopLayer::create(size.width, size.height);
+    if (!pop) {
+        ENG_WARN("drawing: no pop-up for the picker");
+        loadBursh();
+        return;
+    }
+    pop->setSubNode(picker);
+    pop->setAnchorPoint(eng::Vec2(0, 0));
+    pop->setPosition(eng::Vec2(0, 0));
+    addChild(pop, kPopUpZ);
+    pop->show(true);
+    openPopLayer_ = pop;
+    pop->setWillHideTarget(this, ENG_CALLFUNCO(DrawScene::hidePopLayerCallback));
+}
+
+DrawPensMenu::DataControl DrawScene::penState() const {
+    DrawPensMenu::DataControl data;
+    data.penType = penType_;
+    data.normalPenColorIndex = normalPenColorIndex_;
+    data.lightPenColorIndex = lightPenColorIndex_;
+    data.doubleColorPenColorIndex = doubleColorPenColorIndex_;
+    data.chalkPenColorIndex = chalkPenColorIndex_;
+    data.normalPenScale = normalPenScale_;
+    data.lightPenScale = lightPenScale_;
+    data.doubleColorPenScale = doubleColorPenScale_;
+    data.chalkPenScale = chalkPenScale_;
+    data.randomColorPenScale = randomColorPenScale_;
+    return data;
+}
+
+void DrawScene::takePenState(const DrawPensMenu::DataControl& data) {
+    // Kept inside the palettes and pen types, whatever the picker hands back.
+    const ResourcesLoader* loader = VXSingleton<ResourcesLoader>::instance();
+    const int colours = static_cast<int>(loader->getUsedColors().size());
+    const int pairs = static_cast<int>(loader->getDoubleColors().size());
+    auto inside = [](int v, int n) { return v >= 0 && v < n ? v : 0; };
+    penType_ = inside(data.penType, 5);
+    normalPenColorIndex_ = inside(data.normalPenColorIndex, colours);
+    lightPenColorIndex_ = inside(data.lightPenColorIndex, colours);
+    doubleColorPenColorIndex_ = inside(data.doubleColorPenColorIndex, pairs);
+    chalkPenColorIndex_ = inside(data.chalkPenColorIndex, colours);
+    normalPenScale_ = data.normalPenScale;
+    lightPenScale_ = data.lightPenScale;
+    doubleColorPenScale_ = data.doubleColorPenScale;
+    chalkPenScale_ = data.chalkPenScale;
+    randomColorPenScale_ = data.randomColorPenScale;
+}
+
+void DrawScene::pensMenuPenStypeChangedCallback(eng::Ref* sender) {
+    if (auto* menu = dynamic_cast<DrawPensMenu*>(sender)) takePenState(menu->dataControl);
+    loadTopbarPenButton();
+}
+
+void DrawScene::pensMenuClosedCallback(eng::Ref* sender) {
+    if (auto* menu = dynamic_cast<DrawPensMenu*>(sender)) {
+        takePenState(menu->dataControl);
+        if (auto* pop = dynamic_cast<HUPopLayer*>(menu->getParent())) pop->hide(true, true);
+    }
+    loadBursh();
+}
+
+void DrawScene::stampsMenuPenStypeChangedCallback(eng::Ref* sender) {
+    if (auto* menu = dynamic_cast<DrawStampsMenu*>(sender)) {
+        const int count = static_cast<int>(VXSingleton<ResourcesLoader>::instance()->getStampFiles().size());
+        const int index = menu->getSelectedIndex();
+        stampIndex_ = index >= 0 && index < count ? index : 0;
+        loadTopbarStampButton();
+    }
+}
+
+void DrawScene::stampsMenuClosedCallback(eng::Ref* sender) {
+    if (auto* menu = dynamic_cast<DrawStampsMenu*>(sender))
+        if (auto* pop = dynamic_cast<HUPopLayer*>(menu->getParent())) pop->hide(true, true);
     loadBursh();
 }
 

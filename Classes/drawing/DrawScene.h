@@ -13,6 +13,11 @@
 // loading indicator shows while `create` runs and is hidden on every way
 // out of it.
 //
+// The pen and stamp buttons open their pickers (DrawPickers.h) in a
+// drop-down pop-up at z 9999; a pick shows on the top bar at once, and the
+// brush is rebuilt when the picker closes. The eraser button takes up the
+// eraser at width 3 at once.
+//
 // Touches reach only the canvas: when the layer enters the stage it
 // registers the canvas (not itself) as a standard handler at priority 0,
 // and the destructor unregisters it. The z order is picture 1, canvas 2,
@@ -28,6 +33,7 @@
 // the texels it was drawn on.
 #include "drawing/Brush.h"
 #include "drawing/DrawPenCanvas.h"
+#include "drawing/DrawPickers.h"
 #include "drawing/DrawSceneDelegate.h"
 #include "drawing/DrawTopBar.h"
 #include "drawing/HUPopLayer.h"
@@ -63,8 +69,18 @@ public:
     void stampButtonPressedCallback(eng::Ref* sender, unsigned event);
     void eraserButtonPressedCallback(eng::Ref* sender, unsigned event);
     void backButtonPressedCallback(eng::Ref* sender, unsigned event);
+    // Pen picker: a pen type or colour was picked (the top bar follows at
+    // once); closed (the pop-up hides and the brush is rebuilt).
+    void pensMenuPenStypeChangedCallback(eng::Ref* menu);
+    void pensMenuClosedCallback(eng::Ref* menu);
+    // Stamp picker: a stamp was picked; closed.
+    void stampsMenuPenStypeChangedCallback(eng::Ref* menu);
+    void stampsMenuClosedCallback(eng::Ref* menu);
     // The open pop-up starts to hide.
     void hidePopLayerCallback(eng::Ref* sender);
+
+    // The pen settings as the pen picker's record, in its field order.
+    DrawPensMenu::DataControl penState() const;
 
     void keyBackClicked() override;
     void registerWithTouchDispatcher() override;
@@ -98,6 +114,9 @@ private:
     void loadTopbarPenButton();
     void loadTopbarStampButton();
     void loadBursh();
+    // Shows a picker in a drop-down pop-up over everything.
+    void openPicker(eng::Node* picker);
+    void takePenState(const DrawPensMenu::DataControl& data);
     // False when no texture could be made (the earlier cover stays).
     bool saveCanvas();
 

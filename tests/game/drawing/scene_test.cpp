@@ -113,10 +113,16 @@ TEST_F(Book, EraserButtonClearsStrokesDownToThePicture) {
     EXPECT_EQ(texelsOf(layer->getDrawPenCanvas()->getRenderTexture()).at(100, 150), (eng::Color4B(0, 0, 0, 0)));
     EXPECT_EQ(screen().at(100, 150), picture) << "the picture shows through again";
 
-    // The pen button takes the pencil up again.
+    // The pen button opens the pen picker; the pencil comes back when it closes.
     tapOn(layer->getDrawTopBar()->getPenButton());
-    director()->stepFrame();
+    wait(0.5);
     EXPECT_EQ(layer->getToolMode(), DrawScene::kToolPen);
+    ASSERT_NE(layer->getOpenPopLayer(), nullptr);
+    EXPECT_NE(dynamic_cast<Eraser*>(layer->getDrawPenCanvas()->getBrush()), nullptr) << "not before it closes";
+    auto* menu = dynamic_cast<DrawPensMenu*>(layer->getOpenPopLayer()->getSubNode());
+    ASSERT_NE(menu, nullptr);
+    tapOn(menu->getCloseButton());
+    EXPECT_EQ(layer->getOpenPopLayer(), nullptr);
     EXPECT_NE(dynamic_cast<NormalPen*>(layer->getDrawPenCanvas()->getBrush()), nullptr);
 }
 
@@ -126,8 +132,12 @@ TEST_F(Book, StampButtonStampsOncePerTouch) {
     DrawScene* layer = pushBook(&delegate);
     ASSERT_NE(layer, nullptr);
     tapOn(layer->getDrawTopBar()->getStampButton());
-    director()->stepFrame();
+    wait(0.5);
     EXPECT_EQ(layer->getToolMode(), DrawScene::kToolStamp);
+    auto* picker = dynamic_cast<DrawStampsMenu*>(layer->getOpenPopLayer()->getSubNode());
+    ASSERT_NE(picker, nullptr);
+    tapOn(picker->getCloseButton());
+    wait(0.5);
     auto* stamp = dynamic_cast<Stamp*>(layer->getDrawPenCanvas()->getBrush());
     ASSERT_NE(stamp, nullptr);
     EXPECT_EQ(stamp->getFileName(), "stamp_1.png");

@@ -29,9 +29,28 @@ TEST_F(Walk, ColoursThePatientAndBringsTheDrawingBack) {
         const float y = 150 + 25 * row;
         drag({70, y}, {250, y + 12}, 8);
     }
-    // Three stamps.
+    // A highlighter stroke in light blue, picked in the pen picker.
+    tapOn(layer->getDrawTopBar()->getPenButton());
+    wait(0.6);
+    auto* pens = dynamic_cast<DrawPensMenu*>(layer->getOpenPopLayer()->getSubNode());
+    ASSERT_NE(pens, nullptr);
+    tapOn(pens->getPenTypeSegmentedControl()->getLightPenButton());
+    checkedScreenshot(output_, "02a-pen-picker.png", 20, 320, 480);
+    tapOn(pens->getDrawPensListLayer()->cellAt(12));
+    wait(0.6);
+    EXPECT_EQ(layer->getPenType(), 1);
+    EXPECT_EQ(layer->getOpenPopLayer(), nullptr);
+    drag({60, 120}, {260, 120}, 8);
+
+    // Three stamps of the fifth kind, picked in the stamp picker.
     tapOn(layer->getDrawTopBar()->getStampButton());
-    director()->stepFrame();
+    wait(0.6);
+    checkedScreenshot(output_, "03a-stamp-picker.png", 20, 320, 480);
+    auto* stamps = dynamic_cast<DrawStampsMenu*>(layer->getOpenPopLayer()->getSubNode());
+    ASSERT_NE(stamps, nullptr);
+    tapOn(stamps->getDrawStampsListLayer()->cellAt(4));
+    wait(0.6);
+    EXPECT_EQ(layer->getStampIndex(), 4);
     for (float x : {80.f, 160.f, 240.f}) {
         down({x, 340});
         up({x, 340});

@@ -52,7 +52,8 @@ TEST_F(Widgets, PopLayerSwallowsEveryTouchButItsOwnControlsWork) {
     HUMenuControlButton* under = HUMenuControlButton::create("Under", "Arial", 20);
     under->setPosition(eng::Vec2(60, 60));
     screen->addChild(under);
-    HUDropDownPopLayer* pop = HUDropDownPopLayer::create(320, 480);
+    eng::RefPtr<HUDropDownPopLayer> held(HUDropDownPopLayer::create(320, 480));  // looked at once removed
+    HUDropDownPopLayer* pop = held.get();
     ASSERT_NE(pop, nullptr);
     eng::Layer* panel = eng::Layer::create();
     panel->setContentSize(eng::Size(200, 300));
@@ -89,7 +90,8 @@ TEST_F(Widgets, PopLayerSwallowsEveryTouchButItsOwnControlsWork) {
 
 TEST_F(Widgets, DropDownCentresParksDropsInAndSlidesAway) {
     eng::Layer* screen = runSceneWithLayer();
-    HUDropDownPopLayer* pop = HUDropDownPopLayer::create(320, 480);
+    eng::RefPtr<HUDropDownPopLayer> held(HUDropDownPopLayer::create(320, 480));  // looked at once removed
+    HUDropDownPopLayer* pop = held.get();
     eng::Layer* panel = eng::Layer::create();
     panel->setContentSize(eng::Size(200, 300));
     pop->setSubNode(panel);
