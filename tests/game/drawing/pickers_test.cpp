@@ -325,7 +325,8 @@ TEST_F(BookPickers, PenPickerChangesTheBarAtOnceAndTheBrushOnClose) {
     tapOn(layer->getDrawTopBar()->getPenButton());
     wait(0.5);
     EXPECT_EQ(layer->getDrawTopBar()->getSelectedButtonType(), DrawTopBar::kSelectedPen);
-    HUDropDownPopLayer* pop = layer->getOpenPopLayer();
+    eng::RefPtr<HUDropDownPopLayer> held(layer->getOpenPopLayer());  // looked at once removed
+    HUDropDownPopLayer* pop = held.get();
     ASSERT_NE(pop, nullptr);
     EXPECT_EQ(pop->getZOrder(), DrawScene::kPopUpZ);
     auto* menu = dynamic_cast<DrawPensMenu*>(pop->getSubNode());
@@ -350,6 +351,7 @@ TEST_F(BookPickers, PenPickerChangesTheBarAtOnceAndTheBrushOnClose) {
     wait(0.5);
     EXPECT_EQ(pop->getParent(), nullptr) << "removed after its fade";
     // With no pop-up the back key leaves.
+    eng::RefPtr<DrawScene> kept(layer);  // looked at once popped
     director()->queueBackKey();
     director()->stepFrame();
     EXPECT_TRUE(layer->hasLeft());
