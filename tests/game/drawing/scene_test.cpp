@@ -174,6 +174,17 @@ TEST_F(Book, ABookThatCannotBeBuiltHidesTheIndicatorAndOpensNothing) {
     EXPECT_EQ(hostCalls().methodNames(), (std::vector<std::string>{"showLoadingIndicator", "hideLoadingIndicator"}));
 }
 
+TEST_F(Book, TheResultScenePushesNothingWhenTheBookCannotBeBuilt) {
+    restart(windowOf(320, 40, true));
+    KR_DisplayScene* result = openResult(1);
+    ASSERT_NE(result, nullptr);
+    result->clickDrawButton(nullptr);
+    director()->stepFrame();
+    EXPECT_EQ(director()->getSceneCount(), 1u);
+    EXPECT_FALSE(result->isColouring()) << "the picture was not lent";
+    EXPECT_EQ(hostCalls().countOf("showLoadingIndicator"), hostCalls().countOf("hideLoadingIndicator"));
+}
+
 // --- the drawing carried out and back ----------------------------------------------------
 
 // Strokes on fractional points of every brush that draws lines.
