@@ -69,7 +69,11 @@ TEST_F(Walk, ColoursThePatientAndBringsTheDrawingBack) {
     ASSERT_EQ(running<KR_DisplayScene>(), result);
     checkedScreenshot(output_, "04-result-with-drawing.png", 20, 320, 480);
     // The book's picture hangs 29 points lower than the result scene's.
-    EXPECT_EQ(screen().at(100, 150 + 29), (eng::Color4B(196, 0, 0, 255))) << "the scribble on the picture";
+    auto* kept = dynamic_cast<eng::RenderTarget*>(result->getCoverNode());
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->getPosition(), result->getPictureNode()->getPosition()) << "lying on the picture";
+    EXPECT_EQ(drawingtest::texelsOf(kept).at(100, 150 + 29), (eng::Color4B(196, 0, 0, 255)))
+        << "the scribble on the picture";
 
     press(result->getDrawItem());
     wait(0.2);
