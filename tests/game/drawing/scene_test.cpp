@@ -240,6 +240,25 @@ TEST_F(Book, ADrawingCarriedOutAndBackLandsOnTheSameTexels) {
     }
 }
 
+TEST_F(Book, WithoutATextureForTheNewDrawingTheEarlierOneGoesBack) {
+    // A window one bar taller than the largest texture: the canvas fits,
+    // the finished drawing does not.
+    restart(windowOf(320, 8192 + 57));
+    RecordingDelegate delegate;
+    eng::Node* earlier = eng::Node::create();
+    earlier->retain();
+    delegate.cover = earlier;
+    DrawScene* layer = pushBook(&delegate);
+    ASSERT_NE(layer, nullptr);
+    eng::RefPtr<DrawScene> kept(layer);
+    director()->queueBackKey();
+    director()->stepFrame();
+    EXPECT_TRUE(layer->hasLeft());
+    EXPECT_EQ(layer->getDoodleCoverNode(), earlier) << "kept, not dropped";
+    EXPECT_EQ(delegate.cover, earlier) << "handed back, so the picture keeps it";
+    EXPECT_EQ(delegate.calls.back(), "didDoodleFinish");
+}
+
 TEST_F(Book, TheEarlierDrawingIsKeptUntilTheNewOneExists) {
     RecordingDelegate delegate;
     eng::Node* earlier = eng::Node::create();
