@@ -9,7 +9,9 @@
 // edge with its pen, stamp, back and eraser buttons; the borrowed picture
 // centred in the area below the bar (z 1); the canvas over that area (z 2)
 // with its lower left corner at the world origin, the earlier drawing (if
-// the delegate kept one) painted into it once; the brush. The host's
+// the delegate kept one) painted into it once; the brush. The canvas is
+// made before the picture is borrowed, so a book that cannot be built never
+// takes the picture away from its delegate. The host's
 // loading indicator shows while `create` runs and is hidden on every way
 // out of it.
 //

@@ -181,7 +181,8 @@ TEST_F(Book, TheResultScenePushesNothingWhenTheBookCannotBeBuilt) {
     result->clickDrawButton(nullptr);
     director()->stepFrame();
     EXPECT_EQ(director()->getSceneCount(), 1u);
-    EXPECT_FALSE(result->isColouring()) << "the picture was not lent";
+    EXPECT_FALSE(result->isColouring());
+    EXPECT_EQ(result->getPictureNode()->getParent(), result->getContentLayer()) << "the picture was not taken";
     EXPECT_EQ(hostCalls().countOf("showLoadingIndicator"), hostCalls().countOf("hideLoadingIndicator"));
 }
 
