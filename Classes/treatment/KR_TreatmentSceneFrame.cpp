@@ -245,7 +245,7 @@ bool KR_TreatmentSceneFrame::promptPoints(TZTouchableSprite* tool, eng::Vec2& st
 }
 
 void KR_TreatmentSceneFrame::showPrompt(TZTouchableSprite* tool) {
-    if (!tool || !toolLayer || !isStepPending(stepOfTool(tool))) return;
+    if (!tool || !toolLayer || !promptWanted(tool)) return;
     eng::Vec2 start, drop;
     if (!promptPoints(tool, start, drop)) return;
     changePrompt();  // one loop at a time
@@ -329,8 +329,11 @@ void KR_TreatmentSceneFrame::buildStylePanel() {
         }
         const eng::Size size = item->getContentSize();
         item->setScaleX(values_.itemScaleX);
-        item->setPosition(eng::Vec2(values_.itemStartX * sizeScale + index * size.width * values_.itemSpacing,
-                                    stylePanel->getContentSize().height * 0.5f));
+        const int columns = std::max(1, values_.itemColumns);
+        const int column = index % columns, row = index / columns;
+        item->setPosition(eng::Vec2(values_.itemStartX * sizeScale + column * size.width * values_.itemSpacing,
+                                    stylePanel->getContentSize().height * values_.itemRowY -
+                                        row * size.height * values_.itemRowStep));
         item->setTag(kStyleTagBase + index);
         item->retain();
         styleItems.push_back(item);
@@ -383,6 +386,7 @@ void KR_TreatmentSceneFrame::mianQianPlateCloseCallback(eng::Node*) {
         giftButton->setVisible(true);
         giftButton->setEnabled(values_.giftEnabledAfterClose);
     }
+    stylePanelClosed();
 }
 
 void KR_TreatmentSceneFrame::selectCellInScrollItemMenuCallFunc(eng::Ref* sender) {
