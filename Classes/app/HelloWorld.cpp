@@ -7,6 +7,7 @@
 #include "eng/Menu.h"
 #include "eng/TextureCache.h"
 #include "minigames/fishing/MiniGameFishingScene.h"
+#include "minigames/sorting/MiniGameSortingScene.h"
 #include "minigames/whack/MiniGameWhackBooLayer.h"
 #include "shell/Globals.h"
 #include "shell/QNServices.h"
@@ -68,6 +69,7 @@ void HelloWorld::clickDrawButton(eng::Ref*) {}
 eng::Scene* HelloWorld::sceneNamed(const std::string& name) {
     if (name == "whack") return MiniGameWhackBooLayer::scene();
     if (name == "fishing") return MiniGameFishingScene::scene();
+    if (name == "sorting") return MiniGameSortingScene::scene();
     ENG_WARN("test screen: no scene named %s", name.c_str());
     return nullptr;
 }
