@@ -6,6 +6,7 @@
 #include "eng/Log.h"
 #include "eng/Menu.h"
 #include "eng/TextureCache.h"
+#include "minigames/findodd/MiniGameFindDiffScene.h"
 #include "minigames/fishing/MiniGameFishingScene.h"
 #include "minigames/sorting/MiniGameSortingScene.h"
 #include "minigames/whack/MiniGameWhackBooLayer.h"
@@ -70,6 +71,7 @@ eng::Scene* HelloWorld::sceneNamed(const std::string& name) {
     if (name == "whack") return MiniGameWhackBooLayer::scene();
     if (name == "fishing") return MiniGameFishingScene::scene();
     if (name == "sorting") return MiniGameSortingScene::scene();
+    if (name == "findodd") return MiniGameFindDiffScene::scene();
     ENG_WARN("test screen: no scene named %s", name.c_str());
     return nullptr;
 }
