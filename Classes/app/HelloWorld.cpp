@@ -7,6 +7,7 @@
 #include "eng/Menu.h"
 #include "eng/TextureCache.h"
 #include "minigames/findodd/MiniGameFindDiffScene.h"
+#include "minigames/prize/MiniGameBoxScene.h"
 #include "minigames/fishing/MiniGameFishingScene.h"
 #include "minigames/sorting/MiniGameSortingScene.h"
 #include "minigames/whack/MiniGameWhackBooLayer.h"
@@ -72,6 +73,7 @@ eng::Scene* HelloWorld::sceneNamed(const std::string& name) {
     if (name == "fishing") return MiniGameFishingScene::scene();
     if (name == "sorting") return MiniGameSortingScene::scene();
     if (name == "findodd") return MiniGameFindDiffScene::scene();
+    if (name == "pickbox") return MiniGameBoxScene::scene(3);
     ENG_WARN("test screen: no scene named %s", name.c_str());
     return nullptr;
 }
