@@ -115,8 +115,12 @@ TEST_F(Prize, ALossWritesNothingAndPopsOnlyTheDraw) {
 TEST_F(Prize, AWinWithNoPrizeStoredCountsAsALoss) {
     MiniGameBoxScene* box = openBoxes(1);
     ASSERT_NE(box, nullptr);
-    drawAndLeave(box, 10);
-    EXPECT_FALSE(box->isWon());
+    tapOn(boxTagged(box, 10));
+    EXPECT_FALSE(box->isWon()) << "the winning box, but nothing to win";
+    director()->runFrames(30 + 30 + 121);
+    ASSERT_EQ(box->getStage(), 4);
+    tapOn(box->getDoneItem());
+    director()->stepFrame();
     EXPECT_FALSE(keyWon());
     EXPECT_EQ(director()->getSceneCount(), 2u);
 }
