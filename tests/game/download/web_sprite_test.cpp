@@ -1,6 +1,7 @@
 // VXSpriteWeb: placeholder at once, the downloaded picture from the cache,
 // the failure picture, joining a running download, leaving and re-entering
-// the stage, and a sprite destroyed while its picture is on the way.
+// the stage, a sprite destroyed while its picture is on the way, and local
+// addresses (shown at once, never outside the resources).
 #include <filesystem>
 
 #include "DownloadFixture.h"
@@ -219,6 +220,68 @@ TEST_F(WebSpriteTest, LocalPictureIsShownAtOnce) {
 TEST_F(WebSpriteTest, MissingPlaceholderGivesNoSprite) {
     EXPECT_EQ(VXSpriteWeb::create("http://127.0.0.1:1/x.png", "absent.png", nullptr, nullptr, false), nullptr);
     EXPECT_EQ(VXSupports::VXDownloadManager::shareManager()->activeRequestCount(), 0u);
+}
+
+// A local address whose name leaves the resource folder is refused like a
+// failed download, even when a picture is there to be read.
+class WebSpriteLocalEscapeTest : public WebSpriteTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(WebSpriteLocalEscapeTest, NameOutsideTheResourcesFails) {
+    writePicture("../outside.png", 33, 33);
+    const std::string outside = std::filesystem::weakly_canonical(resources_ + "../outside.png").string();
+    std::string url = GetParam();
+    if (url == "absolute") url = "bundle://" + outside;
+    CountingWebDelegate delegate;
+    VXSpriteWeb* sprite = VXSpriteWeb::create(url.c_str(), "wait.png", "broken.png", &delegate, true);
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->getState(), VXSpriteWeb::kFailed);
+    EXPECT_EQ(delegate.failed, 1);
+    EXPECT_EQ(delegate.finished, 0);
+    EXPECT_EQ(sprite->getTexture(), texture("broken.png"));
+    EXPECT_NE(sprite->getContentSize().width, 33);
+    EXPECT_EQ(server_->totalHits(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, WebSpriteLocalEscapeTest,
+                         ::testing::Values("bundle://../outside.png", "absolute",
+                                           "bundle://sub/../../outside.png", "bundle://"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return "Case" + std::to_string(info.index);
+                         });
+
+TEST_F(WebSpriteTest, SwitchingToALocalPictureMidDownloadWithdrawsIt) {
+    writePicture("local.png", 40, 24);
+    server_->routeHeld("/held/icon.png", picture_);
+    const std::string url = server_->url("/held/icon.png");
+    CountingWebDelegate delegate;
+    VXSpriteWeb* sprite = VXSpriteWeb::create(url.c_str(), "wait.png", "broken.png", &delegate, true);
+    ASSERT_NE(sprite, nullptr);
+    scene_->addChild(sprite);
+    ASSERT_TRUE(waitUntil([&] { return server_->hits("/held/icon.png") == 1; }));
+
+    sprite->setRequestUrl("bundle://local.png");
+    EXPECT_EQ(sprite->getState(), VXSpriteWeb::kShown);
+    EXPECT_EQ(sprite->getTexture(), texture("local.png"));
+    EXPECT_EQ(delegate.finished, 1);
+    EXPECT_EQ(VXSupports::VXDownloadManager::shareManager()->activeRequestCount(), 0u);
+
+    // The withdrawn download's bytes arrive later and change nothing.
+    server_->release();
+    director()->runFrames(5);
+    EXPECT_EQ(sprite->getTexture(), texture("local.png"));
+    EXPECT_EQ(sprite->getContentSize().width, 40);
+    EXPECT_EQ(delegate.finished, 1);
+    EXPECT_EQ(delegate.failed, 0);
+
+    // Then to a local name outside the resources: refused, nothing fetched.
+    server_->routeHeld("/held/second.png", picture_);
+    sprite->setRequestUrl(server_->url("/held/second.png"));
+    ASSERT_TRUE(waitUntil([&] { return server_->hits("/held/second.png") == 1; }));
+    sprite->setRequestUrl("bundle://../outside.png");
+    EXPECT_EQ(sprite->getState(), VXSpriteWeb::kFailed);
+    EXPECT_EQ(sprite->getTexture(), texture("broken.png"));
+    EXPECT_EQ(VXSupports::VXDownloadManager::shareManager()->activeRequestCount(), 0u);
+    EXPECT_EQ(delegate.failed, 1);
 }
 
 }  // namespace
