@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "eng/ActionManager.h"
+#include "eng/Image.h"
 #include "eng/Log.h"
 #include "eng/Scheduler.h"
 #include "eng/Transition.h"
@@ -35,7 +36,9 @@ Director::Director()
       actionManager_(std::make_unique<ActionManager>()),
       touchDispatcher_(std::make_unique<TouchDispatcher>()),
       keypadDispatcher_(std::make_unique<KeypadDispatcher>()),
-      accelerometer_(std::make_unique<Accelerometer>()) {}
+      accelerometer_(std::make_unique<Accelerometer>()) {
+    Image::setMaxPictureSide(renderer_->maxTextureSize());
+}
 
 Director::~Director() = default;
 
@@ -83,6 +86,7 @@ void Director::setRenderer(std::unique_ptr<Renderer> renderer) {
         return;
     }
     renderer_ = std::move(renderer);
+    Image::setMaxPictureSide(renderer_->maxTextureSize());
 }
 
 Renderer& Director::getRenderer() { return *renderer_; }

@@ -114,6 +114,9 @@ public:
             return false;
         }
         glUseProgram(program_);
+        GLint maxSide = 0;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
+        maxTextureSize_ = maxSide > 0 ? static_cast<int>(maxSide) : kDefaultMaxTextureSize;
         projectionLocation_ = glGetUniformLocation(program_, "u_projection");
         glUniform1i(glGetUniformLocation(program_, "u_texture"), 0);
 
@@ -557,6 +560,10 @@ private:
     float globalOpacity_ = 1.f, savedOpacity_ = 1.f;
     int drawCalls_ = 0, lastDrawCalls_ = 0;
     bool warnedForeignTexture_ = false;
+    int maxTextureSize_ = kDefaultMaxTextureSize;
+
+public:
+    int maxTextureSize() const override { return maxTextureSize_; }
 };
 
 }  // namespace

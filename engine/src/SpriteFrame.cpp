@@ -2,6 +2,8 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -72,7 +74,16 @@ pugi::xml_node dictValue(pugi::xml_node dict, const char* key) {
 
 std::string text(pugi::xml_node value) { return value ? value.child_value() : ""; }
 
-double number(pugi::xml_node value) { return value ? std::atof(value.child_value()) : 0.0; }
+// Every number of a sheet is a coordinate, a size or a small code: a value
+// that is not finite reads as 0 and the rest is kept within what any picture
+// could use, so converting it to float or int is always defined.
+constexpr double kLargestSheetNumber = 1.0e6;
+double saneNumber(double v) {
+    if (!std::isfinite(v)) return 0.0;
+    return std::clamp(v, -kLargestSheetNumber, kLargestSheetNumber);
+}
+
+double number(pugi::xml_node value) { return value ? saneNumber(std::atof(value.child_value())) : 0.0; }
 
 bool boolean(pugi::xml_node value) {
     if (!value) return false;
@@ -93,7 +104,7 @@ std::vector<double> numbersIn(const std::string& s) {
                 ++p;
                 continue;
             }
-            out.push_back(v);
+            out.push_back(saneNumber(v));
             p = end;
         } else {
             ++p;

@@ -64,6 +64,11 @@ public:
     // Long repeated strips draw only this span.
     virtual Rect visibleWorldRect() const = 0;
 
+    // The largest texture side this renderer can hold (pixels). Pictures
+    // larger than this are refused by the decoders before they allocate.
+    virtual int maxTextureSize() const { return kDefaultMaxTextureSize; }
+    static constexpr int kDefaultMaxTextureSize = 4096;
+
     // --- textures -------------------------------------------------------------
     // Handles are GL texture names; the null renderer keeps no pixels and
     // answers 0. Pixels are premultiplied RGBA rows, top row first, or null
