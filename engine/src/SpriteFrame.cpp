@@ -185,7 +185,13 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const s
         return false;
     }
     pugi::xml_node metadata = dictValue(root, "metadata");
-    const int format = metadata ? static_cast<int>(number(dictValue(metadata, "format"))) : 0;
+    // The known formats are 0..3; anything else (beyond int, not a number)
+    // is an unknown format, checked before it becomes an int.
+    int format = 0;
+    if (pugi::xml_node written = metadata ? dictValue(metadata, "format") : pugi::xml_node()) {
+        const double value = std::atof(written.child_value());
+        format = std::isfinite(value) && value >= 0 && value < 4 ? static_cast<int>(value) : -1;
+    }
 
     // The picture: given, else named in the metadata (relative to the
     // sheet), else the sheet's own name with .png.
