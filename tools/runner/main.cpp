@@ -2,7 +2,8 @@
 // window size runs the game (or the demo) for a number of frames or a
 // scripted input file, writes screenshots (at the end, at chosen frames, at
 // every scene change, and where the script asks) and prints the scenes it
-// passed through.
+// passed through. Frames are 1/60 s long and the game's clock moves with
+// them (not with the wall clock), so a run plays the same way everywhere.
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "eng/Clock.h"
 #include "eng/Director.h"
 #include "eng/FileUtils.h"
 #include "eng/GLRenderer.h"
@@ -17,6 +19,7 @@
 #include "host/HostBackend.h"
 #include "runner/App.h"
 #include "runner/Capture.h"
+#include "runner/FrameClock.h"
 #include "runner/Script.h"
 
 namespace {
@@ -152,6 +155,9 @@ int main(int argc, char** argv) {
     director->setFrameSize(static_cast<float>(o.width), static_cast<float>(o.height));
     director->setAnimationInterval(1.0 / 60);
     runner::installDesktopHost();
+    // From here the game's "now" is the frames' time.
+    constexpr double kFrameSeconds = 1.0 / 60;
+    runner::FrameClock clock(eng::Clock::now());
 
     std::unique_ptr<eng::Application> app = runner::createApplication(o.demo);
     director->setApplication(app.get());
@@ -177,7 +183,8 @@ int main(int argc, char** argv) {
     for (frame = 1; frame <= total; ++frame) {
         std::string scriptShot;
         player.beforeFrame(*director, scriptShot);
-        director->stepFrame();
+        director->stepFrame(kFrameSeconds);
+        clock.advance(kFrameSeconds);
         if (director->isEnded()) {
             ended = true;
             printf("runner: the game ended at frame %d\n", frame);

@@ -80,11 +80,12 @@ TEST_F(RunnerProcessTest, HeadlessRunnerPlaysAScriptAndWritesItsScreenshots) {
     expectNotBlank(dir + "final.png", 320, 480);
 }
 
-TEST_F(RunnerProcessTest, WalkthroughGoesFromTheTitleThroughThePreparationIntoARoom) {
+TEST_F(RunnerProcessTest, WalkthroughPlaysRoomOneToTheResultAndBackToTheHall) {
     // Twice on one store (it keeps the launch count, the coins and the tools
     // between the runs): each visit buys the room's tools (the second finds
-    // them owned), enters room 1's treatment and plays it by drags up to the
-    // injection, whose push is timed against the wall clock.
+    // them owned), plays room 1's whole treatment by drags, the timed push
+    // included (the runner's clock follows its frames), then the
+    // congratulations, the result scene and back to the hall.
     for (int launch = 1; launch <= 2; ++launch) {
         const std::string shots = dir + "walk" + std::to_string(launch) + "/";
         ProcessRun r = runCommand(env() + quote(HOSPITAL_RUNNER_EXE) + " --script " + quote(HOSPITAL_WALKTHROUGH) +
@@ -92,11 +93,12 @@ TEST_F(RunnerProcessTest, WalkthroughGoesFromTheTitleThroughThePreparationIntoAR
         if (r.output.find("no EGL context") != std::string::npos) GTEST_SKIP() << "no EGL here: " << r.output;
         ASSERT_EQ(r.status, 0) << r.output;
         EXPECT_NE(r.output.find("scenes passed: KR_StartScene -> KR_HallScene -> KR_SelectLevelTipLayer -> "
-                                "KR_PrepareToolsScene -> KR_ButtNeedleScene\n"),
+                                "KR_PrepareToolsScene -> KR_ButtNeedleScene -> KR_DisplayScene -> KR_HallScene\n"),
                   std::string::npos)
             << "launch " << launch << ": " << r.output;
         for (const char* shot : {"start.png", "hall.png", "room.png", "prepare.png", "ready.png", "treatment.png",
-                                 "drawn-up.png", "injection.png"})
+                                 "drawn-up.png", "injection.png", "pushed.png", "styles.png", "congratulations.png",
+                                 "result.png", "hall-again.png"})
             expectNotBlank(shots + shot, 640, 960);
     }
 }
