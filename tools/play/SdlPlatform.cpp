@@ -47,7 +47,10 @@ SdlMixerBackend::~SdlMixerBackend() {
 Mix_Music* SdlMixerBackend::music(const std::string& path) {
     if (auto it = musics_.find(path); it != musics_.end()) return it->second;
     if (failed_.count(path)) return nullptr;
-    Mix_Music* m = Mix_LoadMUS(path.c_str());
+    // By content, not by the name's extension: the shipped music is WAV data
+    // under ".mp3" names, which the extension would send to the MP3 decoder.
+    SDL_RWops* source = SDL_RWFromFile(path.c_str(), "rb");
+    Mix_Music* m = source ? Mix_LoadMUS_RW(source, 1) : nullptr;
     if (!m) {
         ENG_DEBUG("sound: music %s does not play (%s)", path.c_str(), Mix_GetError());
         failed_[path] = true;
