@@ -4,6 +4,7 @@
 //   Escape/Backspace the back key; F1 the menu key
 //   arrow keys       tilt: +-0.5 g on x (left/right) and y (up/down)
 //   focus lost/back  the application goes to the background / foreground
+// The back key's exit question is a message box (Leave / Stay).
 // The design resolution follows the window's aspect (320 points wide).
 #include <SDL.h>
 
@@ -36,16 +37,18 @@ struct Options {
     bool fast = false;  // no frame pacing (tests)
     bool demo = false;
     bool mute = false;
+    int exitAnswer = -1;  // -1: ask the person in a message box; 0 no, 1 yes
 };
 
 void usage() {
     fprintf(stderr,
             "usage: hospital_play [--width W] [--height H] [--frames N] [--screenshot FILE] [--script FILE]\n"
-            "                     [--fast] [--mute] [--demo]\n"
+            "                     [--fast] [--mute] [--demo] [--exit-answer yes|no]\n"
             "  --frames N         quit after N frames (default: run until closed)\n"
             "  --screenshot FILE  write the last frame drawn to FILE (PNG)\n"
             "  --script FILE      scripted input, as for hospital_runner\n"
-            "  --fast             do not wait for the frame interval\n");
+            "  --fast             do not wait for the frame interval\n"
+            "  --exit-answer A    answer the exit question with A instead of asking\n");
 }
 
 bool parseInt(const char* s, int& out) {
@@ -80,6 +83,13 @@ bool parse(int argc, char** argv, Options& o) {
             o.mute = true;
         } else if (a == "--demo") {
             o.demo = true;
+        } else if (a == "--exit-answer") {
+            const std::string answer = (v = next()) ? v : "";
+            if (answer != "yes" && answer != "no") {
+                fprintf(stderr, "--exit-answer is yes or no\n");
+                return false;
+            }
+            o.exitAnswer = answer == "yes" ? 1 : 0;
         } else {
             if (a != "--help" && a != "-h") fprintf(stderr, "unknown argument %s\n", a.c_str());
             return false;
@@ -286,7 +296,14 @@ int main(int argc, char** argv) {
     if (!o.mute) {
         if (auto mixer = play::SdlMixerBackend::open()) eng::SoundEngine::getInstance().setBackend(std::move(mixer));
     }
-    runner::installDesktopHost();
+    // The back key's question, as the phone's exit dialog asks it.
+    runner::installDesktopHost([&o, window](const std::string& title, const std::string& text) {
+        if (o.exitAnswer >= 0) {
+            printf("play: the game asks \"%s\": %s\n", text.c_str(), o.exitAnswer ? "yes" : "no");
+            return o.exitAnswer == 1;
+        }
+        return play::askYesNo(window, title, text);
+    });
 
     std::unique_ptr<eng::Application> app = runner::createApplication(o.demo);
     director->setApplication(app.get());

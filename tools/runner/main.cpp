@@ -34,18 +34,20 @@ struct Options {
     std::set<int> shotFrames;
     bool everyScene = true;  // with a shots folder
     bool demo = false;
+    bool exitAnswer = true;  // the answer to the game's exit question
 };
 
 void usage() {
     fprintf(stderr,
             "usage: hospital_runner [--width W] [--height H] [--frames N] [--out file.png]\n"
             "                       [--script FILE] [--shots-dir DIR] [--shot-at F[,F...]] [--no-scene-shots]\n"
-            "                       [--demo]\n"
+            "                       [--demo] [--exit-answer yes|no]\n"
             "  --frames N       frames to run (at least the script's length)\n"
             "  --out FILE       screenshot of the last frame\n"
             "  --script FILE    input script: tap/down/move/up X Y, key back|menu, tilt X Y Z, wait N, shot NAME.png\n"
             "  --shots-dir DIR  folder for screenshots at scene changes, --shot-at frames and script shots\n"
-            "  --demo           run the demo scene even when the game is built\n");
+            "  --demo           run the demo scene even when the game is built\n"
+            "  --exit-answer A  how the person answers the exit question (default yes)\n");
 }
 
 bool parseInt(const char* s, int& out) {
@@ -98,6 +100,14 @@ bool parse(int argc, char** argv, Options& o) {
             o.everyScene = false;
         } else if (a == "--demo") {
             o.demo = true;
+        } else if (a == "--exit-answer") {
+            if (!(v = next())) return false;
+            const std::string answer = v;
+            if (answer != "yes" && answer != "no") {
+                fprintf(stderr, "--exit-answer is yes or no\n");
+                return false;
+            }
+            o.exitAnswer = answer == "yes";
         } else if (a == "--help" || a == "-h") {
             return false;
         } else {
@@ -154,7 +164,12 @@ int main(int argc, char** argv) {
     director->setRenderer(std::move(renderer));
     director->setFrameSize(static_cast<float>(o.width), static_cast<float>(o.height));
     director->setAnimationInterval(1.0 / 60);
-    runner::installDesktopHost();
+    // Nobody sits at a headless run: the question is printed and answered
+    // as the options say.
+    runner::installDesktopHost([&o](const std::string&, const std::string& text) {
+        printf("runner: the game asks \"%s\": %s\n", text.c_str(), o.exitAnswer ? "yes" : "no");
+        return o.exitAnswer;
+    });
     // From here the game's "now" is the frames' time.
     constexpr double kFrameSeconds = 1.0 / 60;
     runner::FrameClock clock(eng::Clock::now());

@@ -13,6 +13,7 @@
 #include "eng/FileUtils.h"
 #include "eng/Image.h"
 #include "eng/testing/Harness.h"
+#include "host/DesktopHost.h"
 
 #ifdef HOSPITAL_HAVE_RUNNER_COMMON
 #include "runner/Capture.h"
@@ -103,15 +104,25 @@ TEST_F(RunnerProcessTest, WalkthroughPlaysRoomOneToTheResultAndBackToTheHall) {
     }
 }
 
-TEST_F(RunnerProcessTest, HeadlessRunnerStopsWhenTheGameEnds) {
+TEST_F(RunnerProcessTest, HeadlessRunnerStopsWhenTheExitIsConfirmed) {
     // The demo's back key asks the host for the exit confirmation; the
-    // desktop host answers by quitting.
+    // desktop host asks the question, which the runner answers as told.
     write("back.txt", "wait 3\nkey back\nwait 100\n");
-    ProcessRun r = runCommand(env() + quote(HOSPITAL_RUNNER_EXE) + " --demo --width 320 --height 480 --script " +
-                       quote(dir + "back.txt") + " --out " + quote(dir + "final.png"));
-    if (r.output.find("no EGL context") != std::string::npos) GTEST_SKIP() << "no EGL here: " << r.output;
-    EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_NE(r.output.find("the game ended at frame 4"), std::string::npos) << r.output;
+    for (const char* answer : {"yes", "no"}) {
+        SCOPED_TRACE(answer);
+        ProcessRun r = runCommand(env() + quote(HOSPITAL_RUNNER_EXE) + " --demo --width 320 --height 480 --script " +
+                                  quote(dir + "back.txt") + " --exit-answer " + answer + " --out " +
+                                  quote(dir + "final.png"));
+        if (r.output.find("no EGL context") != std::string::npos) GTEST_SKIP() << "no EGL here: " << r.output;
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_NE(r.output.find(std::string("runner: the game asks \"") + host::DesktopHost::kExitQuestion +
+                                "\": " + answer),
+                  std::string::npos)
+            << r.output;
+        const bool ended = r.output.find("the game ended at frame 4") != std::string::npos;
+        EXPECT_EQ(ended, std::string(answer) == "yes") << r.output;
+        if (std::string(answer) == "no") EXPECT_NE(r.output.find("runner: 120 frames"), std::string::npos) << r.output;
+    }
 }
 
 TEST_F(RunnerProcessTest, HeadlessRunnerRefusesABadScriptWithItsLine) {
@@ -133,13 +144,21 @@ TEST_F(RunnerProcessTest, WindowBuildUnderXvfbDrawsAPicture) {
     expectNotBlank(dir + "play.png", 360, 640);
 }
 
-TEST_F(RunnerProcessTest, WindowBuildQuitsWhenTheExitIsConfirmed) {
+TEST_F(RunnerProcessTest, WindowBuildQuitsOnlyWhenTheExitIsConfirmed) {
     if (!haveProgram("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb); smoke test skipped";
-    write("back.txt", "wait 10\nkey back\nwait 1000\n");
-    ProcessRun r = runCommand(env() + "xvfb-run -a " + quote(HOSPITAL_PLAY_EXE) + " --demo --mute --fast --script " +
-                       quote(dir + "back.txt"));
-    EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_NE(r.output.find("play: the game ended"), std::string::npos) << r.output;
+    // --exit-answer stands in for the person at the message box.
+    write("back.txt", "wait 10\nkey back\nwait 60\n");
+    for (const char* answer : {"yes", "no"}) {
+        SCOPED_TRACE(answer);
+        ProcessRun r = runCommand(env() + "xvfb-run -a " + quote(HOSPITAL_PLAY_EXE) +
+                                  " --demo --mute --fast --frames 100 --exit-answer " + answer + " --script " +
+                                  quote(dir + "back.txt"));
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_NE(r.output.find(std::string("play: the game asks \"") + host::DesktopHost::kExitQuestion), std::string::npos)
+            << r.output;
+        const bool ended = r.output.find("play: the game ended") != std::string::npos;
+        EXPECT_EQ(ended, std::string(answer) == "yes") << r.output;
+    }
 }
 #endif
 
