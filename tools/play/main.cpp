@@ -5,7 +5,8 @@
 //   arrow keys       tilt: +-0.5 g on x (left/right) and y (up/down)
 //   focus lost/back  the application goes to the background / foreground
 // The back key's exit question is a message box (Leave / Stay).
-// The design resolution follows the window's aspect (320 points wide).
+// The design resolution follows the window's aspect at launch (320 points
+// wide); a later resize keeps it and fits it into the window with bars.
 #include <SDL.h>
 
 #include <chrono>
@@ -114,8 +115,8 @@ public:
         SDL_GL_GetDrawableSize(window_, &pw, &ph);
         const float px = windowX * static_cast<float>(pw) / std::max(1, ww);
         const float py = windowY * static_cast<float>(ph) / std::max(1, wh);
-        const float scale = std::max(1e-6f, director_->getFrameScale());
-        return director_->convertToGL(eng::Vec2(px / scale, py / scale));
+        // Through the letterbox fit once the window was resized.
+        return director_->convertToGL(director_->convertFrameToView(eng::Vec2(px, py)));
     }
 
     eng::Vec2 fingerToGL(float nx, float ny) const {
@@ -124,11 +125,18 @@ public:
         return toGL(nx * ww, ny * wh);
     }
 
+    // At launch the frame chooses the design size; later sizes keep it
+    // (a phone's screen never changes) and fit it in with bars.
     void resize() {
         int pw = 0, ph = 0;
         SDL_GL_GetDrawableSize(window_, &pw, &ph);
         if (pw <= 0 || ph <= 0) return;
-        director_->setFrameSize(static_cast<float>(pw), static_cast<float>(ph));
+        if (!launched_) {
+            director_->setFrameSize(static_cast<float>(pw), static_cast<float>(ph));
+            launched_ = true;
+        } else {
+            director_->resizeFrame(static_cast<float>(pw), static_cast<float>(ph));
+        }
     }
 
     // Answers false when the run should stop.
@@ -223,6 +231,7 @@ private:
     eng::Director* director_;
     bool mouseDown_ = false;
     bool background_ = false;
+    bool launched_ = false;
     std::map<SDL_FingerID, int> fingers_;
     int nextFinger_ = 1;
     double lastSample_ = -1e9;

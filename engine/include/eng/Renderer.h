@@ -41,6 +41,12 @@ public:
     virtual void endFrame() = 0;  // flush; the context presents or finishes
     virtual void setClearColor(const Color4F& color) { clearColor_ = color; }
     const Color4F& getClearColor() const { return clearColor_; }
+    // The part of the screen the design size is drawn into, in pixels with
+    // the origin bottom-left; the rest of the frame shows the clear colour.
+    // An empty rectangle (the default) is the whole frame. Read at each
+    // beginFrame.
+    void setScreenViewport(const Rect& pixels) { screenViewport_ = pixels; }
+    const Rect& getScreenViewport() const { return screenViewport_; }
 
     // Texture null draws solid colour.
     virtual void drawQuads(Texture2D* texture, const Quad* quads, size_t count, const BlendFunc& blend) = 0;
@@ -105,6 +111,7 @@ public:
 
 protected:
     Color4F clearColor_{0, 0, 0, 1};
+    Rect screenViewport_;
 };
 
 std::unique_ptr<Renderer> createNullRenderer();
