@@ -2,7 +2,9 @@
 
 #include "hospital/KR_PrepareToolsScene.h"
 #include "kit/base/VXIAPScene.h"
-#include "minigames/MiniGameStandIn.h"
+#include "minigames/MiniGameGames.h"
+#include "minigames/MiniGameMainPage.h"
+#include "minigames/standin/MiniGameStandInGame.h"
 #include "treatment/KR_ButtNeedleScene.h"
 #include "treatment/KR_TreatmentStandIn.h"
 
@@ -18,11 +20,13 @@ eng::Scene* treatmentScene(int door) {
     }
 }
 
-eng::Scene* miniGameHub(int, bool) { return MiniGameStandIn::scene(); }
+eng::Scene* miniGameHub(int unused, bool keepProp) { return MiniGameMainPage::scene(unused, keepProp); }
 
 }  // namespace
 
 void registerGameRoutes() {
     setMiniGameHubFactory(miniGameHub);
+    // The hub's four games play on the stand-in until their own scenes land.
+    for (int id = 1; id <= MiniGameGames::kHubGames; ++id) MiniGameGames::setSceneBuilder(id, MiniGameStandInGame::scene);
     KR_PrepareToolsScene::setTreatmentSceneFactory(treatmentScene);
 }

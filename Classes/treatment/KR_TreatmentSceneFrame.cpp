@@ -91,11 +91,12 @@ bool KR_TreatmentSceneFrame::init() {
 }
 
 eng::Scene* KR_TreatmentSceneFrame::assembleScene(KR_TreatmentSceneFrame* sceneLayer) {
-    eng::Scene* scene = eng::Scene::create();
     if (!sceneLayer) {
+        // A background alone would leave the child with no way out.
         ENG_WARN("treatment frame: the scene layer could not be made");
-        return scene;
+        return nullptr;
     }
+    eng::Scene* scene = eng::Scene::create();
     const KR_TreatmentFrameValues& values = sceneLayer->values_;
     if (VXBgLayer* background = VXBgLayer::layerWithFile(values.backgroundPicture))
         scene->addChild(background, values.backgroundZ);
@@ -401,6 +402,11 @@ void KR_TreatmentSceneFrame::selectCellInScrollItemMenuCallFunc(eng::Ref* sender
     TZTouchableSprite* tool = styledTool();
     if (tool) setPicture(tool, picture);
     finishStyledTool(tool, index);
+}
+
+bool KR_TreatmentSceneFrame::acceptsToolPurchase(int tag) {
+    VXMenuLockItemImage* item = getStyleItem(tag - kStyleTagBase);
+    return item && item->isLocked;
 }
 
 void KR_TreatmentSceneFrame::onToolPurchaseSucceeded(int tag) {

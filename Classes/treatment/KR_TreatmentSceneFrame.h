@@ -88,9 +88,9 @@ public:
     // initBody, initTool, style panel, gift button, touches.
     bool init() override;
 
-    // Builds the whole scene around `sceneLayer` (null: a scene with the
-    // background only, logged): background, the scene layer, the content
-    // layers and the toolbar at the depths of the layer's values.
+    // Builds the whole scene around `sceneLayer`: background, the scene
+    // layer, the content layers and the toolbar at the depths of the layer's
+    // values. Null (logged) when there is no scene layer.
     static eng::Scene* assembleScene(KR_TreatmentSceneFrame* sceneLayer);
 
     // --- drags (the tools report here) ---------------------------------------
@@ -125,6 +125,8 @@ public:
     void mianQianPlateCloseCallback(eng::Node* panel);
     void selectCellInScrollItemMenuCallFunc(eng::Ref* sender);
     void onToolPurchaseSucceeded(int tag) override;
+    // Only a padlocked item of the style panel can be bought.
+    bool acceptsToolPurchase(int tag) override;
     void onToolClosePurchaseCoins() override {}
 
     // --- toolbar and end ----------------------------------------------------------
