@@ -79,12 +79,18 @@ bool readPng(const std::string& path, artgen::Canvas& out, std::string& error) {
     return true;
 }
 
-std::vector<std::string> pngFilesIn(const std::string& folder) {
-    std::vector<std::string> files;
+std::vector<std::string> pngFilesIn(const std::string& folder, bool byTime) {
+    std::vector<std::pair<fs::file_time_type, std::string>> found;
     std::error_code ec;
-    for (const auto& e : fs::directory_iterator(folder, ec))
-        if (e.is_regular_file() && e.path().extension() == ".png") files.push_back(e.path().string());
-    std::sort(files.begin(), files.end());
+    for (const auto& e : fs::directory_iterator(folder, ec)) {
+        if (!e.is_regular_file() || e.path().extension() != ".png") continue;
+        std::error_code timeError;
+        const fs::file_time_type when = byTime ? fs::last_write_time(e.path(), timeError) : fs::file_time_type();
+        found.emplace_back(timeError ? fs::file_time_type() : when, e.path().string());
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> files;
+    for (auto& f : found) files.push_back(std::move(f.second));
     return files;
 }
 

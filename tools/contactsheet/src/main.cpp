@@ -2,9 +2,11 @@
 // thumbnail.
 //
 //   contactsheet --out sheet.png [--columns N] [--tile-width W] [--title TEXT]
-//                [--font FILE.ttf] <picture.png | folder>...
+//                [--font FILE.ttf] [--by-name] <picture.png | folder>...
 //
-// A folder stands for its PNG files in name order. Unreadable pictures are
+// A folder stands for its PNG files in the order they were written (a
+// walk's screens in the order it reached them), or in name order with
+// --by-name. Unreadable pictures are
 // skipped with a warning. Exit status: 0 written, 1 nothing to show or the
 // sheet could not be written, 2 bad command line.
 #include <cstdio>
@@ -24,6 +26,7 @@ int main(int argc, char** argv) {
     contactsheet::Options options;
     std::string out, font = CONTACTSHEET_FONT;
     std::vector<std::string> inputs;
+    bool byName = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&](std::string& into) {
@@ -46,6 +49,7 @@ int main(int argc, char** argv) {
         else if (arg == "--tile-width") good = number(options.tileWidth, 16, 2000);
         else if (arg == "--title") good = value(options.title);
         else if (arg == "--font") good = value(font);
+        else if (arg == "--by-name") byName = true;
         else if (!arg.empty() && arg[0] == '-') good = false;
         else inputs.push_back(arg);
         if (!good) {
@@ -56,14 +60,14 @@ int main(int argc, char** argv) {
     if (out.empty() || inputs.empty()) {
         std::fprintf(stderr,
                      "usage: contactsheet --out FILE.png [--columns N] [--tile-width W] [--title TEXT] [--font TTF] "
-                     "PICTURE|FOLDER...\n");
+                     "[--by-name] PICTURE|FOLDER...\n");
         return 2;
     }
     std::vector<std::string> files;
     for (const std::string& in : inputs) {
         std::error_code ec;
         if (std::filesystem::is_directory(in, ec)) {
-            for (const std::string& f : contactsheet::pngFilesIn(in)) files.push_back(f);
+            for (const std::string& f : contactsheet::pngFilesIn(in, !byName)) files.push_back(f);
         } else {
             files.push_back(in);
         }

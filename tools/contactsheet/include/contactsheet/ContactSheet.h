@@ -22,8 +22,9 @@ struct Tile {
 // Reads a PNG of any colour type into straight RGBA. False with `error`.
 bool readPng(const std::string& path, artgen::Canvas& out, std::string& error);
 
-// The PNG files of a folder, sorted by name (not recursive).
-std::vector<std::string> pngFilesIn(const std::string& folder);
+// The PNG files of a folder (not recursive), in the order they were
+// written (then by name), or by name alone.
+std::vector<std::string> pngFilesIn(const std::string& folder, bool byTime = true);
 
 // The label of a screenshot file: its name without folder and ".png".
 std::string labelFor(const std::string& path);
