@@ -290,11 +290,11 @@ void drawChild(Canvas& c, const PictureStyle& st, Rgb colour) {
 void drawLying(Canvas& c, const PictureStyle& st, Rgb colour) {
     const int w = c.width, h = c.height;
     const double sx = st.spotX >= 0 ? st.spotX : w * 0.7, sy = st.spotY >= 0 ? st.spotY : h * 0.3;
-    const double r = std::max(6.0, w * 0.16);  // the bottom's radius
+    const double r = std::max(6.0, w * 0.11);  // the bottom's radius
     const double line = sy + r * 0.95;         // the middle of the body
     const Colour shirt = tint(colour), shorts = rgb(70, 100, 180);
     // Pillow and head.
-    const double headX = std::max(r * 1.1, sx - r * 4.2);
+    const double headX = std::max(r * 1.1, sx - r * 5.0);
     paint::roundRect(c, headX - r * 1.2, line + r * 0.2, headX + r * 1.0, line + r * 1.1, r * 0.4, kWhite);
     // Legs to the right, feet up.
     paint::capsule(c, sx + r * 0.6, line + r * 0.1, w - r * 0.5, line + r * 0.25, r * 0.55, shorts);
