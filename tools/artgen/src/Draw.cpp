@@ -605,6 +605,7 @@ DrawOutcome drawPlaceholder(Canvas& canvas, int ox, int oy, int w, int h, const 
         uint32_t seed = 2166136261u;
         for (unsigned char ch : name) seed = (seed ^ ch) * 16777619u;
         drawScene(local, style.scene, style, fill, seed);
+        inset = std::max(2, std::min(w, h) / 12);
     } else if (!bare) {
         const Rgb topTone{towardsWhite(fill.r, 22), towardsWhite(fill.g, 22), towardsWhite(fill.b, 22)};
         const Rgb lowTone{scale(fill.r, 88), scale(fill.g, 88), scale(fill.b, 88)};
