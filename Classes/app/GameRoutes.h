@@ -1,7 +1,7 @@
 #pragma once
 // The ways between rooms that point up the stack of folders: the gift button
-// and the gems dialogs open the mini-game hub, and the tool preparation opens
-// a room's treatment scene. The screens below only hold a builder; the
-// application registers the real ones here at start-up (and tests do so in
-// their fixture).
+// and the gems dialogs open the mini-game hub, the hub's cards open the game
+// scenes by id, and the tool preparation opens a room's treatment scene. The
+// screens below only hold a builder; the application registers the real ones
+// here at start-up (and tests do so in their fixture).
 void registerGameRoutes();

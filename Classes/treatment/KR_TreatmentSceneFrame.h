@@ -88,9 +88,9 @@ public:
     // initBody, initTool, style panel, gift button, touches.
     bool init() override;
 
-    // Builds the whole scene around `sceneLayer` (null: a scene with the
-    // background only, logged): background, the scene layer, the content
-    // layers and the toolbar at the depths of the layer's values.
+    // Builds the whole scene around `sceneLayer`: background, the scene
+    // layer, the content layers and the toolbar at the depths of the layer's
+    // values. Null (logged) when there is no scene layer.
     static eng::Scene* assembleScene(KR_TreatmentSceneFrame* sceneLayer);
 
     // --- drags (the tools report here) ---------------------------------------
@@ -125,6 +125,8 @@ public:
     void mianQianPlateCloseCallback(eng::Node* panel);
     void selectCellInScrollItemMenuCallFunc(eng::Ref* sender);
     void onToolPurchaseSucceeded(int tag) override;
+    // Only a padlocked item of the style panel can be bought.
+    bool acceptsToolPurchase(int tag) override;
     void onToolClosePurchaseCoins() override {}
 
     // --- toolbar and end ----------------------------------------------------------
@@ -180,6 +182,16 @@ protected:
     // Place of a help picture of `pictureSize` in stripLayer: the right edge
     // under the top strip.
     virtual eng::Vec2 helpPicturePlace(const eng::Size& pictureSize) const;
+    // The layer the help picture goes into (the strip layer by default).
+    virtual eng::Node* helpPictureParent() const { return stripLayer; }
+    // Pins the content layers to the screen (set-up, right after the layers
+    // are made): by default the patient, panel, tool and effect layers to
+    // the left bottom, the strip and spare layers to the left top.
+    virtual void anchorLayers();
+    // Puts the content layers and the toolbar into the built scene (the
+    // scene layer is in already): by default each at its depth of the
+    // room's values, and a new toolbar at toolBarZ.
+    virtual void addLayersTo(eng::Scene* scene);
     virtual void applyPickUpPose(TZTouchableSprite* tool) {}
     // Back to the tool's home after a release away from its target:
     // a 0.3 s move to homeOf(tool).

@@ -10,7 +10,7 @@
 #include "state/GameSharedService.h"
 #include "hospital/KR_HallScene.h"
 #include "hospital/KR_StartScene.h"
-#include "minigames/MiniGameStandIn.h"
+#include "minigames/MiniGameMainPage.h"
 #include "kit/offers/VXAddShortcutLayer.h"
 #include "kit/base/VXBgLayer.h"
 #include "kit/offers/VXzintuSprite.h"
@@ -123,19 +123,17 @@ TEST_F(StartScene, MiniGamesPushesTheHubAndClosingItComesBack) {
     tapOn(title->getMiniItem());
     director()->stepFrame();
     EXPECT_EQ(director()->getSceneCount(), 2u);
-    EXPECT_NE(running<MiniGameStandIn>(), nullptr);
+    EXPECT_NE(running<MiniGameMainPage>(), nullptr);
     EXPECT_TRUE(loggedEvent("MiniGamesFromStart"));
     ASSERT_EQ(hostCallCount("logFlurryTimedEvent"), 1u);
     EXPECT_EQ(hostCalls().callsTo("logFlurryTimedEvent")[0].args[0].str(), "MiniGames");
     EXPECT_EQ(soundCalls("playEffect", "sub_button.wav"), 1);
 
     // The hub's close button pops back to the same title, which stays as it was.
-    MiniGameStandIn* hub = running<MiniGameStandIn>();
-    eng::Node* closeMenu = nullptr;
-    for (eng::Node* child : hub->getChildren())
-        if (dynamic_cast<eng::Menu*>(child)) closeMenu = child;
-    ASSERT_NE(closeMenu, nullptr);
-    tapOn(closeMenu->getChildren().front());
+    MiniGameMainPage* hub = running<MiniGameMainPage>();
+    ASSERT_NE(hub, nullptr);
+    ASSERT_TRUE(hub->isReady()) << "opened from the hospital, its buttons work at once";
+    tapOn(hub->getCloseItem());
     director()->runSeconds(0.7);
     EXPECT_EQ(director()->getRunningScene(), titleScene);
     EXPECT_EQ(director()->getSceneCount(), 1u);

@@ -9,7 +9,7 @@
 #include "eng/Director.h"
 #include "eng/Random.h"
 #include "hospital/KR_PrepareToolsScene.h"
-#include "minigames/MiniGameStandIn.h"
+#include "minigames/MiniGameMainPage.h"
 
 namespace {
 
@@ -134,7 +134,7 @@ TEST_F(NotEnough, TheGemsVariantGoesToTheMiniGamesAndIsGoneOnReturn) {
     tapOn(dialog->getGetItem());
     director()->stepFrame();
     EXPECT_NE(director()->getRunningScene(), hallScene);
-    EXPECT_NE(running<MiniGameStandIn>(), nullptr) << "the hub was pushed";
+    EXPECT_NE(running<MiniGameMainPage>(), nullptr) << "the hub was pushed";
 
     director()->popScene();
     director()->stepFrame();

@@ -6,7 +6,7 @@
 #include "OfferFixture.h"
 #include "eng/Director.h"
 #include "treatment/KR_CommonTopToolBarLayer.h"
-#include "minigames/MiniGameStandIn.h"
+#include "minigames/MiniGameMainPage.h"
 
 namespace {
 
@@ -139,7 +139,7 @@ TEST_F(OfferTest, FreeGemsCloseTellsTheOpenerAndGetGoesToTheMiniGames) {
     EXPECT_EQ(countOnStage<UI_PurchaseGemsLayer>(), 0);
     director()->runFrames(2);
     ASSERT_NE(director()->getRunningScene(), openerScene);
-    EXPECT_NE(running<MiniGameStandIn>(), nullptr);
+    EXPECT_NE(running<MiniGameMainPage>(), nullptr);
     EXPECT_TRUE(opener_->calls.empty()) << "going to the mini-games tells nobody";
 
     director()->popScene();

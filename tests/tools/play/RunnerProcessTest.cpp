@@ -101,6 +101,22 @@ TEST_F(RunnerProcessTest, WalkthroughGoesFromTheTitleThroughThePreparationIntoAR
     }
 }
 
+TEST_F(RunnerProcessTest, MiniGameWalkGoesFromTheHallThroughOneGameAndBack) {
+    const std::string shots = dir + "minigames/";
+    ProcessRun r = runCommand(env() + quote(HOSPITAL_RUNNER_EXE) + " --script " + quote(HOSPITAL_MINIGAME_WALK) +
+                              " --shots-dir " + quote(shots) + " --out " + quote(dir + "final.png"));
+    if (r.output.find("no EGL context") != std::string::npos) GTEST_SKIP() << "no EGL here: " << r.output;
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("scenes passed: KR_StartScene -> KR_HallScene -> MiniGameMainPage -> MiniGameReminder -> "
+                            "MiniGameStandInGame -> MiniGamePause -> MiniGameStandInGame -> MiniGameMainPage -> "
+                            "KR_HallScene\n"),
+              std::string::npos)
+        << r.output;
+    for (const char* shot : {"hub.png", "card.png", "heads-up-bar.png", "game-over.png", "result.png",
+                             "gem-fly-in.png", "hall-again.png"})
+        expectNotBlank(shots + shot, 640, 960);
+}
+
 TEST_F(RunnerProcessTest, HeadlessRunnerStopsWhenTheGameEnds) {
     // The demo's back key asks the host for the exit confirmation; the
     // desktop host answers by quitting.

@@ -38,6 +38,10 @@ constexpr MotifWord kMotifs[] = {
     {"scissors", 0x2702}, {"tweezers", 0x1F97C}, {"lab-coat", 0x1F97C}, {"tooth", 0x1F9B7},
     {"toothbrush", 0x1FAA5}, {"dna", 0x1F9EC}, {"bone", 0x1F9B4}, {"x-ray", 0x1F9B4},
     {"hospital", 0x1F3E5}, {"ambulance", 0x1F691}, {"clipboard", 0x1F4CB}, {"chart", 0x1F4C8},
+    {"plunger", 0x1F489}, {"liquid", 0x1F4A7}, {"medicine-liquid", 0x1F4A7}, {"ointment-dab", 0x1F9F4},
+    {"endoscope", 0x1F526}, {"flashlight", 0x1F526}, {"torch", 0x1F526}, {"suction-pipe", 0x1F964},
+    {"suction", 0x1F964}, {"straw", 0x1F964}, {"hair", 0x1F9B1}, {"curly-hair", 0x1F9B1}, {"comb", 0x1FAAE},
+    {"haircut", 0x1F487}, {"stretcher", 0x1F6CF}, {"wheelchair", 0x1F9BD}, {"crutch", 0x1FA7C},
     {"heartbeat", 0x1F493}, {"pulse", 0x1F493}, {"battery", 0x1F50B}, {"plug", 0x1F50C},
     // --- body
     {"mouth", 0x1F444}, {"oral", 0x1F444}, {"lips", 0x1F444}, {"ear", 0x1F442}, {"nose", 0x1F443},
