@@ -109,6 +109,15 @@ TEST(ContactSheet, AFolderListsItsScreenshotsInTheOrderTheyWereWritten) {
     for (const std::string& f : contactsheet::pngFilesIn(dir.string(), false)) byName.push_back(contactsheet::labelFor(f));
     EXPECT_EQ(byTime, (std::vector<std::string>{"c-first", "b-second", "a-third"}));
     EXPECT_EQ(byName, (std::vector<std::string>{"a-third", "b-second", "c-first"}));
+
+    // A further walk's shots in a subfolder come after, labelled with it.
+    fs::create_directories(dir / "minigames");
+    writePng(dir / "minigames" / "hub.png", solid(8, 8, 10, 10, 10));
+    fs::last_write_time(dir / "minigames" / "hub.png", now - std::chrono::seconds(60));
+    std::vector<std::string> all;
+    for (const std::string& f : contactsheet::pngFilesUnder(dir.string()))
+        all.push_back(contactsheet::labelFor(f, dir.string()));
+    EXPECT_EQ(all, (std::vector<std::string>{"c-first", "b-second", "a-third", "minigames/hub"}));
     fs::remove_all(dir);
 }
 

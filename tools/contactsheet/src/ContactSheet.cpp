@@ -94,7 +94,25 @@ std::vector<std::string> pngFilesIn(const std::string& folder, bool byTime) {
     return files;
 }
 
-std::string labelFor(const std::string& path) { return fs::path(path).stem().string(); }
+std::vector<std::string> pngFilesUnder(const std::string& folder, bool byTime) {
+    std::vector<std::string> files = pngFilesIn(folder, byTime);
+    std::vector<std::string> subfolders;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec))
+        if (e.is_directory() && !e.is_symlink()) subfolders.push_back(e.path().string());
+    std::sort(subfolders.begin(), subfolders.end());
+    for (const std::string& sub : subfolders)
+        for (std::string& f : pngFilesUnder(sub, byTime)) files.push_back(std::move(f));
+    return files;
+}
+
+std::string labelFor(const std::string& path, const std::string& top) {
+    const fs::path p(path);
+    if (top.empty()) return p.stem().string();
+    const fs::path folder = p.parent_path().lexically_relative(fs::path(top));
+    if (folder.empty() || folder == ".") return p.stem().string();
+    return (folder / p.stem()).generic_string();
+}
 
 TileBox tileBox(size_t index, const Options& options, int pictureWidth, int pictureHeight) {
     const int columns = std::max(1, options.columns);

@@ -6,7 +6,8 @@
 //
 // A folder stands for its PNG files in the order they were written (a
 // walk's screens in the order it reached them), or in name order with
-// --by-name. Unreadable pictures are
+// --by-name, then those of its subfolders (one per further walk), in
+// name order, labelled "<subfolder>/<screen>". Unreadable pictures are
 // skipped with a warning. Exit status: 0 written, 1 nothing to show or the
 // sheet could not be written, 2 bad command line.
 #include <cstdio>
@@ -63,24 +64,28 @@ int main(int argc, char** argv) {
                      "[--by-name] PICTURE|FOLDER...\n");
         return 2;
     }
-    std::vector<std::string> files;
+    std::vector<std::string> files, labels;
     for (const std::string& in : inputs) {
         std::error_code ec;
         if (std::filesystem::is_directory(in, ec)) {
-            for (const std::string& f : contactsheet::pngFilesIn(in, !byName)) files.push_back(f);
+            for (const std::string& f : contactsheet::pngFilesUnder(in, !byName)) {
+                files.push_back(f);
+                labels.push_back(contactsheet::labelFor(f, in));
+            }
         } else {
             files.push_back(in);
+            labels.push_back(contactsheet::labelFor(in));
         }
     }
     std::vector<contactsheet::Tile> tiles;
-    for (const std::string& f : files) {
+    for (size_t i = 0; i < files.size(); ++i) {
         contactsheet::Tile tile;
         std::string error;
-        if (!contactsheet::readPng(f, tile.picture, error)) {
+        if (!contactsheet::readPng(files[i], tile.picture, error)) {
             std::fprintf(stderr, "contactsheet: warning: %s (skipped)\n", error.c_str());
             continue;
         }
-        tile.label = contactsheet::labelFor(f);
+        tile.label = labels[i];
         tiles.push_back(std::move(tile));
     }
     if (tiles.empty()) {

@@ -26,8 +26,13 @@ bool readPng(const std::string& path, artgen::Canvas& out, std::string& error);
 // written (then by name), or by name alone.
 std::vector<std::string> pngFilesIn(const std::string& folder, bool byTime = true);
 
-// The label of a screenshot file: its name without folder and ".png".
-std::string labelFor(const std::string& path);
+// The PNG files of a folder as pngFilesIn lists them, then those of each
+// subfolder (in name order, to any depth).
+std::vector<std::string> pngFilesUnder(const std::string& folder, bool byTime = true);
+
+// The label of a screenshot file: its name without ".png", and without
+// folders, or with the folders below `top` ("minigames/hub").
+std::string labelFor(const std::string& path, const std::string& top = "");
 
 // Lays the tiles out (text may be null: no labels) and returns the sheet.
 artgen::Canvas buildSheet(const std::vector<Tile>& tiles, const Options& options, artgen::TextRenderer* text);
