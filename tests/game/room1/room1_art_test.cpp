@@ -56,6 +56,11 @@ TEST_F(Room1Test, EveryPatientLiesOnScreenWithSkinWhereTheNeedleGoes) {
             picture->pixelAt(int(site.x), picture->getHeight() - 1 - int(site.y));
         EXPECT_EQ(skin.a, 255) << "patient " << patient;
         EXPECT_TRUE(skin.r > 200 && skin.r > skin.b + 40) << "patient " << patient << ": not skin at the site";
+        // The face the room hangs at the picture's upper middle lands on the
+        // drawn head.
+        const eng::Color4B head = picture->pixelAt(picture->getWidth() / 2, picture->getHeight() / 4);
+        EXPECT_EQ(head.a, 255) << "patient " << patient;
+        EXPECT_TRUE(head.r > 200 && head.r > head.b + 40) << "patient " << patient << ": no head under the face";
     }
 }
 

@@ -286,34 +286,46 @@ void drawChild(Canvas& c, const PictureStyle& st, Rgb colour) {
 }
 
 // A child lying on its front on the bench, seen from the side, the bottom
-// bared where the needle goes (the spot), head on a pillow at the left.
+// bared where the needle goes (the spot) and the head, turned to the
+// player, where head=x,y,d puts it (else well left of the bottom).
 void drawLying(Canvas& c, const PictureStyle& st, Rgb colour) {
     const int w = c.width, h = c.height;
     const double sx = st.spotX >= 0 ? st.spotX : w * 0.7, sy = st.spotY >= 0 ? st.spotY : h * 0.3;
-    const double r = std::max(6.0, w * 0.11);  // the bottom's radius
-    const double line = sy + r * 0.95;         // the middle of the body
+    const double r = std::max(6.0, w * 0.09);  // the bottom's radius
+    const double line = sy + r * 0.9;          // the middle of the body
+    const double d = st.headD > 0 ? st.headD : r * 1.8;
+    const double headX = st.headD > 0 ? st.headX : std::max(d * 0.6, sx - r * 4.5);
+    const double headY = st.headD > 0 ? st.headY : line;
     const Colour shirt = tint(colour), shorts = rgb(70, 100, 180);
-    // Pillow and head.
-    const double headX = std::max(r * 1.1, sx - r * 5.0);
-    paint::roundRect(c, headX - r * 1.2, line + r * 0.2, headX + r * 1.0, line + r * 1.1, r * 0.4, kWhite);
+    // The bed: legs down to the floor, the frame, a sheet.
+    const double bedLeft = headX - d * 1.1, bedTop = line + r * 0.55, bedBottom = line + r * 1.3;
+    for (double x : {bedLeft + r * 0.4, w - r * 0.8})
+        paint::rect(c, int(x - r * 0.15), int(bedBottom), int(x + r * 0.15), int(line + r * 3.2), rgb(150, 160, 175));
+    paint::roundRect(c, bedLeft, bedTop, w + r, bedBottom, r * 0.25, rgb(120, 170, 220));
+    paint::roundRect(c, bedLeft, bedTop - r * 0.2, w + r, bedTop + r * 0.35, r * 0.2, rgb(240, 248, 255));
+    // Pillow under the head.
+    paint::roundRect(c, headX - d * 0.9, headY + d * 0.1, headX + d * 0.7, headY + d * 0.75, d * 0.25, kWhite);
     // Legs to the right, feet up.
-    paint::capsule(c, sx + r * 0.6, line + r * 0.1, w - r * 0.5, line + r * 0.25, r * 0.55, shorts);
-    paint::capsule(c, sx + r * 1.6, line + r * 0.15, w - r * 0.5, line + r * 0.3, r * 0.45, kSkin);
-    paint::ellipse(c, w - r * 0.45, line - r * 0.05, r * 0.3, r * 0.5, kSkinShade);
-    // The back, in the shirt.
-    paint::capsule(c, headX + r * 0.6, line + r * 0.1, sx - r * 0.4, line, r * 0.75, shirt);
-    // Arm under the head.
-    paint::capsule(c, headX + r * 0.9, line + r * 0.1, headX + r * 0.2, line + r * 0.55, r * 0.28, kSkin);
+    paint::capsule(c, sx + r * 0.6, line + r * 0.1, w - r * 0.6, line + r * 0.25, r * 0.55, shorts);
+    paint::capsule(c, sx + r * 1.6, line + r * 0.15, w - r * 0.6, line + r * 0.3, r * 0.45, kSkin);
+    paint::ellipse(c, w - r * 0.5, line - r * 0.05, r * 0.3, r * 0.5, kSkinShade);
+    // The back, in the shirt, from the shoulders to the bottom.
+    paint::capsule(c, headX + d * 0.35, (headY + line) / 2 + r * 0.1, sx - r * 0.4, line, r * 0.72, shirt);
+    // An arm along the pillow.
+    paint::capsule(c, headX + d * 0.5, headY + d * 0.3, headX - d * 0.2, headY + d * 0.45, std::max(1.0, d * 0.12),
+                   kSkin);
     // The bared bottom, then the shorts pulled down below it.
     paint::ellipse(c, sx, line, r * 1.05, r * 0.98, kSkin);
     paint::ellipse(c, sx - r * 0.1, line - r * 0.2, r * 0.6, r * 0.5, rgb(255, 226, 190));
     paint::capsule(c, sx + r * 0.85, line - r * 0.55, sx + r * 0.95, line + r * 0.7, r * 0.3, shorts);
-    paint::ellipse(c, headX, line - r * 0.05, r * 0.75, r * 0.75, rgb(120, 75, 40));
-    paint::ellipse(c, headX + r * 0.1, line + r * 0.05, r * 0.62, r * 0.62, kSkin);
-    // A closed eye and a small smile, looking at the child playing.
-    paint::capsule(c, headX + r * 0.25, line - r * 0.05, headX + r * 0.45, line - r * 0.05, std::max(1.0, r * 0.05),
-                   rgb(60, 40, 30));
-    paint::ellipse(c, headX + r * 0.4, line + r * 0.22, r * 0.12, r * 0.07, rgb(220, 90, 90));
+    // The head: hair, face, closed eyes and a small smile (the face part
+    // goes over it where the room shows one).
+    paint::ellipse(c, headX, headY - d * 0.04, d * 0.53, d * 0.53, rgb(120, 75, 40));
+    paint::ellipse(c, headX, headY + d * 0.02, d * 0.45, d * 0.45, kSkin);
+    for (double side : {-1.0, 1.0})
+        paint::capsule(c, headX + side * d * 0.17 - d * 0.07, headY, headX + side * d * 0.17 + d * 0.07, headY,
+                       std::max(1.0, d * 0.035), rgb(60, 40, 30));
+    paint::ellipse(c, headX, headY + d * 0.22, d * 0.1, d * 0.06, rgb(220, 90, 90));
 }
 
 // A needle for the syringe: a steel needle from the top down to a coloured
