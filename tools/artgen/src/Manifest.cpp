@@ -174,8 +174,6 @@ bool parseStyle(const std::string& field, PictureStyle& style, std::string& why)
             style.pressed = true;
         } else if (t == "disabled") {
             style.disabled = true;
-        } else if (t == "caption") {
-            style.showCaption = true;
         } else if (t.rfind("head=", 0) == 0) {
             int v[3];
             if (!parseInts(t.substr(5), v, 3) || v[2] < 1) {
