@@ -619,10 +619,11 @@ DrawOutcome drawPlaceholder(Canvas& canvas, int ox, int oy, int w, int h, const 
                 inside[size_t(y + 1) * size_t(gw) + size_t(x + 1)] = insideShape(style.shape, w, h, x, y);
         auto in = [&](int x, int y) { return inside[size_t(y + 1) * size_t(gw) + size_t(x + 1)] != 0; };
         mask.assign(size_t(w) * size_t(h), 0);
-        // Buttons (round shapes, and flat ones big enough) get a soft light
-        // from above; pressed, the light comes from below and the top edge
-        // carries a shadow, so the button looks pushed in.
-        const bool shaded = h >= 12;
+        // Shapes with a border (buttons, boards, tags) big enough get a soft
+        // light from above; pressed, the light comes from below and the top
+        // edge carries a shadow, so the button looks pushed in. Borderless
+        // ones (particles, strips, masks, tinted textures) stay one flat tone.
+        const bool shaded = h >= 12 && style.border;
         for (int y = 0; y < h; ++y) {
             const int t = h > 1 ? y * 100 / (h - 1) : 0;
             for (int x = 0; x < w; ++x) {
