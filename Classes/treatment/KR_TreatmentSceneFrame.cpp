@@ -58,6 +58,7 @@ bool KR_TreatmentSceneFrame::init() {
 
     eng::Layer** layers[] = {&patientLayer, &toolLayer, &panelLayer, &stripLayer, &spareLayer, &effectLayer};
     for (eng::Layer** slot : layers) {
+        if (slot == &spareLayer && !values_.hasSpareLayer) continue;
         *slot = eng::Layer::create();
         if (!*slot) {
             ENG_WARN("treatment frame: a content layer could not be made");
@@ -109,7 +110,7 @@ void KR_TreatmentSceneFrame::anchorLayers() {
     VXUtilities::scaleLayerToLeftbottom(toolLayer, designSize);
     VXUtilities::scaleLayerToLeftbottom(effectLayer, designSize);
     VXUtilities::scaleLayerToLeftTop(stripLayer, designSize);
-    VXUtilities::scaleLayerToLeftTop(spareLayer, designSize);
+    if (spareLayer) VXUtilities::scaleLayerToLeftTop(spareLayer, designSize);
 }
 
 void KR_TreatmentSceneFrame::addLayersTo(eng::Scene* scene) {
@@ -245,7 +246,7 @@ bool KR_TreatmentSceneFrame::promptPoints(TZTouchableSprite* tool, eng::Vec2& st
 }
 
 void KR_TreatmentSceneFrame::showPrompt(TZTouchableSprite* tool) {
-    if (!tool || !toolLayer || !isStepPending(stepOfTool(tool))) return;
+    if (!tool || !toolLayer || !promptWanted(tool)) return;
     eng::Vec2 start, drop;
     if (!promptPoints(tool, start, drop)) return;
     changePrompt();  // one loop at a time
@@ -329,8 +330,11 @@ void KR_TreatmentSceneFrame::buildStylePanel() {
         }
         const eng::Size size = item->getContentSize();
         item->setScaleX(values_.itemScaleX);
-        item->setPosition(eng::Vec2(values_.itemStartX * sizeScale + index * size.width * values_.itemSpacing,
-                                    stylePanel->getContentSize().height * 0.5f));
+        const int columns = std::max(1, values_.itemColumns);
+        const int column = index % columns, row = index / columns;
+        item->setPosition(eng::Vec2(values_.itemStartX * sizeScale + column * size.width * values_.itemSpacing,
+                                    stylePanel->getContentSize().height * values_.itemRowY -
+                                        row * size.height * values_.itemRowStep));
         item->setTag(kStyleTagBase + index);
         item->retain();
         styleItems.push_back(item);
@@ -383,6 +387,7 @@ void KR_TreatmentSceneFrame::mianQianPlateCloseCallback(eng::Node*) {
         giftButton->setVisible(true);
         giftButton->setEnabled(values_.giftEnabledAfterClose);
     }
+    stylePanelClosed();
 }
 
 void KR_TreatmentSceneFrame::selectCellInScrollItemMenuCallFunc(eng::Ref* sender) {

@@ -27,6 +27,8 @@
 
 // A room's own values of the frame.
 struct KR_TreatmentFrameValues {
+    static constexpr int kStyleItemCount = 8;
+
     const char* analyticsEvent = "";
     int stepCount = 1;
     // Stored in GameSharedService::passedTreatment and as a true boolean
@@ -47,10 +49,19 @@ struct KR_TreatmentFrameValues {
     float itemStartX = 40.0f;            // times sizeScale: x of item 0 in the panel
     float itemSpacing = 0.93f;           // times the item's width
     float itemScaleX = 0.9f;
+    // Items per row; the rows go downwards from itemRowY (times the panel's
+    // height), itemRowStep (times the item's height) apart.
+    int itemColumns = kStyleItemCount;
+    float itemRowY = 0.5f;
+    float itemRowStep = 1.0f;
     // What the toolbar's plus buttons and the gift button do once the panel
     // has closed again.
     bool toolbarButtonsAfterClose = false;
     bool giftEnabledAfterClose = false;
+
+    // Rooms that keep nothing in the spare layer may go without it
+    // (getSpareLayer() is null then).
+    bool hasSpareLayer = true;
 
     // Depths of the pieces in the scene.
     int backgroundZ = 0, sceneLayerZ = 1, patientZ = 2, toolZ = 3, panelZ = 4, stripZ = 5, toolBarZ = 8,
@@ -65,7 +76,7 @@ class KR_TreatmentSceneFrame : public VXIAPScene,
                                public UI_CongratulationsDelegate,
                                public UI_CheerfulBalloonDelegate {
 public:
-    static constexpr int kStyleCount = 8;
+    static constexpr int kStyleCount = KR_TreatmentFrameValues::kStyleItemCount;
     static constexpr int kStyleTagBase = 1000;
     static constexpr int kStylePrice = 20;
     static constexpr int kStylePanelZ = 5;
@@ -200,9 +211,14 @@ protected:
     // The finger's start (tool's reference point) and the drop point of the
     // tool's step, both in toolLayer space. False: no finger.
     virtual bool promptPoints(TZTouchableSprite* tool, eng::Vec2& start, eng::Vec2& drop) const;
+    // Whether showPrompt may show the tool's finger now: by default only
+    // while the tool's step is pending.
+    virtual bool promptWanted(TZTouchableSprite* tool) const { return isStepPending(stepOfTool(tool)); }
     // The tool that wears the chosen style, and its finishing move.
     virtual TZTouchableSprite* styledTool() const { return nullptr; }
     virtual void finishStyledTool(TZTouchableSprite* tool, int index) {}
+    // The style panel has closed (after its 0.3 s shrink).
+    virtual void stylePanelClosed() {}
     virtual void showHappyFace() {}
     virtual eng::Node* balloonParent() const { return effectLayer; }
     // Colours a tool and its parts.

@@ -42,6 +42,8 @@ constexpr MotifWord kMotifs[] = {
     {"endoscope", 0x1F526}, {"flashlight", 0x1F526}, {"torch", 0x1F526}, {"suction-pipe", 0x1F964},
     {"suction", 0x1F964}, {"straw", 0x1F964}, {"hair", 0x1F9B1}, {"curly-hair", 0x1F9B1}, {"comb", 0x1FAAE},
     {"haircut", 0x1F487}, {"stretcher", 0x1F6CF}, {"wheelchair", 0x1F9BD}, {"crutch", 0x1FA7C},
+    {"vein", 0x1FA78}, {"drip-stand", 0x1F4A7}, {"eyepiece", 0x1F50D}, {"knob", 0x1F39B}, {"dial", 0x1F39B},
+    {"arrow-left", 0x2B05}, {"arrow-right", 0x27A1}, {"arrow-up", 0x2B06},
     {"heartbeat", 0x1F493}, {"pulse", 0x1F493}, {"battery", 0x1F50B}, {"plug", 0x1F50C},
     // --- body
     {"mouth", 0x1F444}, {"oral", 0x1F444}, {"lips", 0x1F444}, {"ear", 0x1F442}, {"nose", 0x1F443},
