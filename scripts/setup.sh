@@ -10,7 +10,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation2
   default-jdk-headless xvfb xauth xdotool
-  fonts-noto-cjk
+  fonts-noto-cjk fonts-noto-color-emoji
   clang
 )
 
