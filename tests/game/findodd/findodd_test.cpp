@@ -182,7 +182,6 @@ TEST_F(FindOdd, TheClockEndsAfter2700FramesAndTheResultStoresTheBest) {
 }
 
 TEST_F(FindOdd, AScriptedGameToItsEnd) {
-    restart(windowOf(360, 640, true));
     sizeScale = 0.5f;
     const std::string out = std::string(FINDODD_TEST_OUTPUT_DIR) + "/";
     std::filesystem::create_directories(out);
@@ -210,6 +209,24 @@ TEST_F(FindOdd, AScriptedGameToItsEnd) {
     director()->runSeconds(1.0);
     if (gl) checkedScreenshot(out, "02-result.png", 20);
     EXPECT_EQ(stored(MiniGameFindDiffScene::kBestScoreKey), game->getScore());
+}
+
+// Pictures of a 4 x 4 grid and of the result board (a short game: the
+// window is drawn for real).
+TEST_F(FindOdd, Pictures) {
+    restart(windowOf(360, 640, true));
+    sizeScale = 0.5f;
+    if (!harness_->hasGL()) GTEST_SKIP() << "no EGL here";
+    const std::string out = std::string(FINDODD_TEST_OUTPUT_DIR) + "/";
+    std::filesystem::create_directories(out);
+    MiniGameFindDiffScene* game = playing();
+    ASSERT_NE(game, nullptr);
+    while (game->getFound() < 12) tapAndWait(odd(game));
+    director()->runFrames(40);
+    checkedScreenshot(out, "01-four-by-four.png", 20);
+    game->ToResult();
+    director()->runSeconds(1.0);
+    checkedScreenshot(out, "02-result.png", 20);
 }
 
 }  // namespace

@@ -71,6 +71,7 @@ protected:
     // A tap with the line hanging straight down.
     void dropStraight(MiniGameFishingScene* game) {
         game->swingAngle = 0;
+        game->line->setRotation(0);
         game->hookState = 0;
         director()->tap(eng::Vec2(100, 100));
     }
@@ -249,7 +250,6 @@ TEST_F(Fishing, TheClockEndsTheGameAndTheResultStoresTheBest) {
 
 // A child's game: a tap whenever the hook swings near the middle.
 TEST_F(Fishing, AScriptedGameToItsEnd) {
-    restart(windowOf(360, 640, true));
     sizeScale = 0.5f;
     eng::Random::getInstance().seedU32(99);
     const std::string out = std::string(FISHING_TEST_OUTPUT_DIR) + "/";
@@ -280,6 +280,29 @@ TEST_F(Fishing, AScriptedGameToItsEnd) {
     ASSERT_NE(board, nullptr);
     EXPECT_GT(board->getScore(), 0);
     EXPECT_EQ(stored(MiniGameFishingScene::kBestScoreKey), board->getScore());
+}
+
+// Pictures of a catch being reeled in and of the result board (a short
+// game: the window is drawn for real).
+TEST_F(Fishing, Pictures) {
+    restart(windowOf(360, 640, true));
+    sizeScale = 0.5f;
+    if (!harness_->hasGL()) GTEST_SKIP() << "no EGL here";
+    const std::string out = std::string(FISHING_TEST_OUTPUT_DIR) + "/";
+    std::filesystem::create_directories(out);
+    MiniGameFishingScene* game = playing();
+    ASSERT_NE(game, nullptr);
+    fishBelowTheRod(game, 8);
+    director()->runFrames(30);
+    dropStraight(game);
+    for (int i = 0; i < 200 && !(game->caught && game->lineScale < 40); ++i) director()->stepFrame();
+    checkedScreenshot(out, "01-reeling.png", 20);
+    untilHookSwings(game);
+    director()->runSeconds(2.2);
+    EXPECT_EQ(game->score, 5);
+    game->ToResult();
+    director()->runSeconds(1.0);
+    checkedScreenshot(out, "02-result.png", 20);
 }
 
 }  // namespace

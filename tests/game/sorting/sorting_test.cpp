@@ -220,7 +220,6 @@ TEST_F(Sorting, TheSixthAndTwelfthSortedItemsOpenBoxesThreeAndFour) {
 }
 
 TEST_F(Sorting, AScriptedGameToItsEnd) {
-    restart(windowOf(360, 640, true));
     sizeScale = 0.5f;
     store(MiniGameSortingScene::kBestScoreKey, 3);
     const std::string out = std::string(SORTING_TEST_OUTPUT_DIR) + "/";
@@ -252,6 +251,26 @@ TEST_F(Sorting, AScriptedGameToItsEnd) {
     EXPECT_EQ(board->getScore(), score);
     EXPECT_EQ(board->getPrize(), MiniGameGames::prizeFor(3, score));
     EXPECT_EQ(stored(MiniGameSortingScene::kBestScoreKey), score);
+}
+
+// Pictures of the four boxes and of the result board (a short game: the
+// window is drawn for real).
+TEST_F(Sorting, Pictures) {
+    restart(windowOf(360, 640, true));
+    sizeScale = 0.5f;
+    if (!harness_->hasGL()) GTEST_SKIP() << "no EGL here";
+    const std::string out = std::string(SORTING_TEST_OUTPUT_DIR) + "/";
+    std::filesystem::create_directories(out);
+    MiniGameSortingScene* game = playing();
+    ASSERT_NE(game, nullptr);
+    while (game->getSorted() < 13) {
+        swipe(game, wayOf(game) * 80.f);
+        idle(game);
+    }
+    checkedScreenshot(out, "01-four-boxes.png", 20);
+    game->ToResult();
+    director()->runSeconds(1.0);
+    checkedScreenshot(out, "02-result.png", 20);
 }
 
 }  // namespace

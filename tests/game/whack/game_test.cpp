@@ -245,7 +245,6 @@ TEST_F(Whack, ThePrizeFollowsTheGameIdTheHubHolds) {
 
 // A child's game: every item that is up is tapped a moment after it rose.
 TEST_F(Whack, AScriptedGameToItsEndStoresTheBestScore) {
-    restart(windowOf(360, 640, true));
     sizeScale = 0.5f;
     const std::string out = std::string(WHACK_TEST_OUTPUT_DIR) + "/";
     std::filesystem::create_directories(out);
@@ -282,6 +281,39 @@ TEST_F(Whack, AScriptedGameToItsEndStoresTheBestScore) {
     EXPECT_EQ(board->getScore(), score);
     EXPECT_EQ(stored(MiniGameWhackBooLayer::kBestScoreKey), score);
     EXPECT_EQ(board->getPrize(), MiniGameGames::prizeFor(4, score));
+}
+
+// Pictures of the count-down, items up and the result board (a short game:
+// the window is drawn for real, so the test stops early).
+TEST_F(Whack, Pictures) {
+    restart(windowOf(360, 640, true));
+    sizeScale = 0.5f;
+    if (!harness_->hasGL()) GTEST_SKIP() << "no EGL here";
+    const std::string out = std::string(WHACK_TEST_OUTPUT_DIR) + "/";
+    std::filesystem::create_directories(out);
+    MiniGameWhackBooLayer* game = open();
+    ASSERT_NE(game, nullptr);
+    director()->runSeconds(1.5);
+    checkedScreenshot(out, "01-count-down.png", 20);
+    director()->runSeconds(2.6);
+    bool shot = false;
+    for (int frame = 1; frame <= 600 && !shot; ++frame) {
+        director()->stepFrame();
+        if (frame % 15 != 0) continue;
+        for (MiniGameWhackItem* item : game->getItems()) {
+            if (item->state != 0) continue;
+            if (frame > 300) {
+                checkedScreenshot(out, "02-items-up.png", 20);
+                shot = true;
+            }
+            tapOn(item);
+            break;
+        }
+    }
+    EXPECT_TRUE(shot);
+    game->ToResult();
+    director()->runSeconds(1.0);
+    checkedScreenshot(out, "03-result.png", 20);
 }
 
 }  // namespace
