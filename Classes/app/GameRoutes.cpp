@@ -4,6 +4,7 @@
 #include "kit/base/VXIAPScene.h"
 #include "minigames/MiniGameGames.h"
 #include "minigames/MiniGameMainPage.h"
+#include "minigames/jumpladder/MiniGameJumpLadderScene.h"
 #include "minigames/standin/MiniGameStandInGame.h"
 #include "treatment/KR_ButtNeedleScene.h"
 #include "treatment/KR_TreatmentStandIn.h"
@@ -20,6 +21,8 @@ eng::Scene* treatmentScene(int door) {
     }
 }
 
+eng::Scene* jumpLadderGame(int) { return MiniGameJumpLadderScene::scene(); }
+
 eng::Scene* miniGameHub(int unused, bool keepProp) { return MiniGameMainPage::scene(unused, keepProp); }
 
 }  // namespace
@@ -28,5 +31,6 @@ void registerGameRoutes() {
     setMiniGameHubFactory(miniGameHub);
     // The hub's four games play on the stand-in until their own scenes land.
     for (int id = 1; id <= MiniGameGames::kHubGames; ++id) MiniGameGames::setSceneBuilder(id, MiniGameStandInGame::scene);
+    MiniGameGames::setSceneBuilder(MiniGameJumpLadderScene::kGameId, jumpLadderGame);
     KR_PrepareToolsScene::setTreatmentSceneFactory(treatmentScene);
 }

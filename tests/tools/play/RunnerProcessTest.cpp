@@ -108,7 +108,7 @@ TEST_F(RunnerProcessTest, MiniGameWalkGoesFromTheHallThroughOneGameAndBack) {
     if (r.output.find("no EGL context") != std::string::npos) GTEST_SKIP() << "no EGL here: " << r.output;
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("scenes passed: KR_StartScene -> KR_HallScene -> MiniGameMainPage -> MiniGameReminder -> "
-                            "MiniGameStandInGame -> MiniGamePause -> MiniGameStandInGame -> MiniGameMainPage -> "
+                            "MiniGameJumpLadderScene -> MiniGamePause -> MiniGameJumpLadderScene -> MiniGameMainPage -> "
                             "KR_HallScene\n"),
               std::string::npos)
         << r.output;
