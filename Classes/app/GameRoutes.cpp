@@ -4,6 +4,7 @@
 #include "kit/base/VXIAPScene.h"
 #include "minigames/MiniGameGames.h"
 #include "minigames/MiniGameMainPage.h"
+#include "minigames/jump/MiniGameJumpScene.h"
 #include "minigames/jumpladder/MiniGameJumpLadderScene.h"
 #include "minigames/standin/MiniGameStandInGame.h"
 #include "treatment/KR_ButtNeedleScene.h"
@@ -22,6 +23,7 @@ eng::Scene* treatmentScene(int door) {
 }
 
 eng::Scene* jumpLadderGame(int) { return MiniGameJumpLadderScene::scene(); }
+eng::Scene* jumpGame(int) { return MiniGameJumpScene::scene(); }
 
 eng::Scene* miniGameHub(int unused, bool keepProp) { return MiniGameMainPage::scene(unused, keepProp); }
 
@@ -32,5 +34,6 @@ void registerGameRoutes() {
     // The hub's four games play on the stand-in until their own scenes land.
     for (int id = 1; id <= MiniGameGames::kHubGames; ++id) MiniGameGames::setSceneBuilder(id, MiniGameStandInGame::scene);
     MiniGameGames::setSceneBuilder(MiniGameJumpLadderScene::kGameId, jumpLadderGame);
+    MiniGameGames::setSceneBuilder(MiniGameJumpScene::kGameId, jumpGame);
     KR_PrepareToolsScene::setTreatmentSceneFactory(treatmentScene);
 }
