@@ -117,6 +117,32 @@ TEST_F(RunnerProcessTest, MiniGameWalkGoesFromTheHallThroughOneGameAndBack) {
         expectNotBlank(shots + shot, 640, 960);
 }
 
+TEST_F(RunnerProcessTest, BirdFlightWalkPlaysARoundToItsEndAndBackToTheHub) {
+    const std::string shots = dir + "birdfly/";
+    ProcessRun r = runCommand(env() + quote(HOSPITAL_RUNNER_EXE) + " --script " + quote(HOSPITAL_BIRDFLY_WALK) +
+                              " --shots-dir " + quote(shots) + " --out " + quote(dir + "final.png"));
+    if (r.output.find("no EGL context") != std::string::npos) GTEST_SKIP() << "no EGL here: " << r.output;
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("MiniGameReminder -> MiniGameBirdFlyScene -> MiniGameMainPage"), std::string::npos)
+        << r.output;
+    for (const char* shot : {"tap-hint.png", "climbing.png", "flying.png", "game-over.png", "result.png",
+                             "gem-fly-in.png"})
+        expectNotBlank(shots + shot, 640, 960);
+}
+
+// The jump ends when the jumper misses the items, which the random layout
+// decides: the walk is checked to reach and play the game.
+TEST_F(RunnerProcessTest, JumpWalkPlaysTheGameByTilt) {
+    const std::string shots = dir + "jump/";
+    ProcessRun r = runCommand(env() + quote(HOSPITAL_RUNNER_EXE) + " --script " + quote(HOSPITAL_JUMP_WALK) +
+                              " --shots-dir " + quote(shots) + " --out " + quote(dir + "final.png"));
+    if (r.output.find("no EGL context") != std::string::npos) GTEST_SKIP() << "no EGL here: " << r.output;
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("MiniGameReminder -> MiniGameJumpScene"), std::string::npos) << r.output;
+    for (const char* shot : {"tap-hint.png", "launched.png", "steered.png", "game-over.png"})
+        expectNotBlank(shots + shot, 640, 960);
+}
+
 TEST_F(RunnerProcessTest, HeadlessRunnerStopsWhenTheGameEnds) {
     // The demo's back key asks the host for the exit confirmation; the
     // desktop host answers by quitting.
