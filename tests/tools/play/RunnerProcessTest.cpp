@@ -117,6 +117,19 @@ TEST_F(RunnerProcessTest, MiniGameWalkGoesFromTheHallThroughOneGameAndBack) {
         expectNotBlank(shots + shot, 640, 960);
 }
 
+TEST_F(RunnerProcessTest, JumpLadderWalkClimbsOntoTheBombAndBackToTheHub) {
+    const std::string shots = dir + "jumpladder/";
+    ProcessRun r = runCommand(env() + quote(HOSPITAL_RUNNER_EXE) + " --script " + quote(HOSPITAL_JUMPLADDER_WALK) +
+                              " --shots-dir " + quote(shots) + " --out " + quote(dir + "final.png"));
+    if (r.output.find("no EGL context") != std::string::npos) GTEST_SKIP() << "no EGL here: " << r.output;
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("MiniGameReminder -> MiniGameJumpLadderScene -> MiniGameMainPage"), std::string::npos)
+        << r.output;
+    for (const char* shot : {"ladder.png", "one-step.png", "two-steps.png", "explosion.png", "game-over.png",
+                             "result.png", "gem-fly-in.png"})
+        expectNotBlank(shots + shot, 640, 960);
+}
+
 TEST_F(RunnerProcessTest, BirdFlightWalkPlaysARoundToItsEndAndBackToTheHub) {
     const std::string shots = dir + "birdfly/";
     ProcessRun r = runCommand(env() + quote(HOSPITAL_RUNNER_EXE) + " --script " + quote(HOSPITAL_BIRDFLY_WALK) +
