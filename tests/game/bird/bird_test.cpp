@@ -3,6 +3,7 @@
 // clouds, losing control, the ground that ends it, the result and the
 // camera on a scaled window.
 #include <cmath>
+#include <vector>
 
 #include "support/MiniGamePlay.h"
 #include "minigames/birdfly/MiniGameBirdFlyScene.h"
@@ -200,6 +201,62 @@ TEST_F(BirdFlight, GroupsComeAheadOfTheBirdOnceItPassesTheNextSpawn) {
         EXPECT_GE(e->getPositionX(), bird->getPositionX() + 0.8f * 320 - 4);
     }
     EXPECT_GT(world->nextSpawn, elements.back()->getPositionX() + 149);
+}
+
+// The group that comes by how far the bird has flown (the stage) and the
+// draw r in 1..99.
+struct GroupCase {
+    int stage;  // 2, 3 or 4 (1 draws nothing)
+    uint32_t r;
+    int kind;
+};
+
+class Groups : public BirdFlight, public ::testing::WithParamInterface<GroupCase> {};
+
+TEST_P(Groups, TheStageAndTheDrawChooseTheKind) {
+    const GroupCase& c = GetParam();
+    startFlight();
+    keepAloft();
+    for (BirdFlyElement* e : findAll<BirdFlyElement>(world)) e->removeFromParent();
+    const float x = bird->getPositionX();  // the world looks before the bird moves
+    world->stage2Start = c.stage >= 2 ? x - 30 : x + 1000;
+    world->stage3Start = c.stage >= 3 ? x - 20 : x + 1000;
+    world->stage4Start = c.stage >= 4 ? x - 10 : x + 1000;
+    world->nextSpawn = x - 1;
+    eng::Random::getInstance().scriptU32({c.r});
+    director()->stepFrame();
+    const auto elements = findAll<BirdFlyElement>(world);
+    ASSERT_FALSE(elements.empty());
+    for (BirdFlyElement* e : elements) EXPECT_EQ(e->getKind(), c.kind) << "r " << c.r;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Groups,
+    ::testing::Values(GroupCase{2, 41, BirdFlyElement::kWhiteBalloon}, GroupCase{2, 40, BirdFlyElement::kHeart},
+                      GroupCase{3, 51, BirdFlyElement::kBlackBalloon}, GroupCase{3, 50, BirdFlyElement::kWhiteBalloon},
+                      GroupCase{3, 26, BirdFlyElement::kWhiteBalloon}, GroupCase{3, 25, BirdFlyElement::kHeart},
+                      GroupCase{4, 61, BirdFlyElement::kThunderCloud}, GroupCase{4, 60, BirdFlyElement::kBlackBalloon},
+                      GroupCase{4, 41, BirdFlyElement::kBlackBalloon}, GroupCase{4, 40, BirdFlyElement::kWhiteBalloon},
+                      GroupCase{4, 21, BirdFlyElement::kWhiteBalloon}, GroupCase{4, 20, BirdFlyElement::kHeart}));
+
+TEST_F(BirdFlight, CloudsAndHillsLeftBehindComeBackBeyondTheLastOne) {
+    startFlight();
+    keepAloft();
+    std::vector<BirdFlyElement*> background = findAll<BirdFlyElement>(game->getMiddleLayer());
+    ASSERT_GE(background.size(), 6u) << "three to five clouds and as many hills";
+    BirdFlyElement* cloud = nullptr;
+    for (BirdFlyElement* e : background)
+        if (e->getKind() == BirdFlyElement::kCloud) cloud = e;
+    ASSERT_NE(cloud, nullptr);
+    const float end = game->cloudEnd;
+    // Far left of the screen.
+    cloud->setPositionX(-game->getMiddleLayer()->getPositionX() - 400);
+    director()->stepFrame();
+    EXPECT_GE(cloud->getPositionX(), end + 160);
+    EXPECT_LE(cloud->getPositionX(), end + 320);
+    EXPECT_FLOAT_EQ(game->cloudEnd, cloud->getPositionX());
+    EXPECT_GE(cloud->getPositionY(), 192);
+    EXPECT_LE(cloud->getPositionY(), 288);
 }
 
 TEST_F(BirdFlight, OnAFourByThreeWindowTheBirdKeepsItsScreenXOver2000Points) {

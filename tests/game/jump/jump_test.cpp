@@ -124,8 +124,10 @@ TEST_F(Jump, ItemsFarBelowTheJumperDisappearUntouched) {
     item->setPosition(eng::Vec2(10, jumper->getPositionY() - 0.8f * 480 - 30));
     game->getWorld()->addChild(item, 1);
     item->scheduleUpdate();
+    item->retain();
     director()->stepFrame();
-    EXPECT_EQ(item->getParent(), nullptr) << "(the frame dropped it)";
+    EXPECT_EQ(item->getParent(), nullptr);
+    item->release();
 }
 
 struct CellCase {
