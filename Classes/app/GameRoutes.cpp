@@ -4,6 +4,7 @@
 #include "kit/base/VXIAPScene.h"
 #include "minigames/MiniGameGames.h"
 #include "minigames/MiniGameMainPage.h"
+#include "minigames/breakout/MiniGameBreakOutScene.h"
 #include "minigames/standin/MiniGameStandInGame.h"
 #include "treatment/KR_ButtNeedleScene.h"
 #include "treatment/KR_TreatmentStandIn.h"
@@ -22,11 +23,14 @@ eng::Scene* treatmentScene(int door) {
 
 eng::Scene* miniGameHub(int unused, bool keepProp) { return MiniGameMainPage::scene(unused, keepProp); }
 
+eng::Scene* breakOut(int) { return MiniGameBreakOutScene::scene(); }
+
 }  // namespace
 
 void registerGameRoutes() {
     setMiniGameHubFactory(miniGameHub);
-    // The hub's four games play on the stand-in until their own scenes land.
+    // The hub's games without a scene of their own yet play on the stand-in.
     for (int id = 1; id <= MiniGameGames::kHubGames; ++id) MiniGameGames::setSceneBuilder(id, MiniGameStandInGame::scene);
+    MiniGameGames::setSceneBuilder(breakout::kGameId, breakOut);
     KR_PrepareToolsScene::setTreatmentSceneFactory(treatmentScene);
 }
