@@ -14,6 +14,7 @@
 #include "eng/FileUtils.h"
 #include "eng/GLRenderer.h"
 #include "eng/Log.h"
+#include "eng/Random.h"
 #include "host/HostBackend.h"
 #include "runner/App.h"
 #include "runner/Capture.h"
@@ -31,18 +32,21 @@ struct Options {
     std::set<int> shotFrames;
     bool everyScene = true;  // with a shots folder
     bool demo = false;
+    bool seeded = false;
+    int seed = 0;
 };
 
 void usage() {
     fprintf(stderr,
             "usage: hospital_runner [--width W] [--height H] [--frames N] [--out file.png]\n"
             "                       [--script FILE] [--shots-dir DIR] [--shot-at F[,F...]] [--no-scene-shots]\n"
-            "                       [--demo]\n"
+            "                       [--demo] [--seed N]\n"
             "  --frames N       frames to run (at least the script's length)\n"
             "  --out FILE       screenshot of the last frame\n"
             "  --script FILE    input script: tap/down/move/up X Y, key back|menu, tilt X Y Z, wait N, shot NAME.png\n"
             "  --shots-dir DIR  folder for screenshots at scene changes, --shot-at frames and script shots\n"
-            "  --demo           run the demo scene even when the game is built\n");
+            "  --demo           run the demo scene even when the game is built\n"
+            "  --seed N         both random sources seeded with N after start-up (a repeatable run)\n");
 }
 
 bool parseInt(const char* s, int& out) {
@@ -93,6 +97,12 @@ bool parse(int argc, char** argv, Options& o) {
             }
         } else if (a == "--no-scene-shots") {
             o.everyScene = false;
+        } else if (a == "--seed") {
+            if (!(v = next()) || !parseInt(v, o.seed)) {
+                fprintf(stderr, "--seed needs a whole number\n");
+                return false;
+            }
+            o.seeded = true;
         } else if (a == "--demo") {
             o.demo = true;
         } else if (a == "--help" || a == "-h") {
@@ -161,6 +171,13 @@ int main(int argc, char** argv) {
         eng::Director::destroyInstance();
         host::setBackend(nullptr);
         return 1;
+    }
+
+    // The application seeds from the clock at start-up; a given seed
+    // replaces that, so a script meets the same draws on every run.
+    if (o.seeded) {
+        eng::Random::getInstance().srand48(o.seed);
+        eng::Random::getInstance().seedU32(static_cast<uint64_t>(static_cast<uint32_t>(o.seed)));
     }
 
     runner::ScriptPlayer player(script);

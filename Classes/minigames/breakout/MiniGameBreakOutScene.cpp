@@ -68,6 +68,15 @@ std::string picture(const char* name) { return MiniGameUtil::getBreakOutPath(nam
 
 bool meets(const eng::Node* a, const eng::Node* b) { return a->boundingBox().intersectsRect(b->boundingBox()); }
 
+// Where the heads-up bar's game bar ends, in window points: it hangs dv(70)
+// below the top of the design size, pinned to the window's top.
+float headsUpBarBottom() {
+    const float winHeight = eng::Director::getInstance()->getWinSize().height;
+    eng::Sprite* bar = eng::Sprite::create(MiniGameUtil::getUICommonPath("gamebar1.png"));
+    const float barHeight = bar ? bar->getContentSize().height : 0;
+    return winHeight - MiniGameUtil::calculateFitScaleTimes(kMiniGameSizeDevice) * (dynamicValue(70) + barHeight);
+}
+
 }  // namespace
 
 int rowsOf(int layout) { return layout >= 0 && layout < kLayouts ? kLayoutTable[layout].rows : 0; }
@@ -371,7 +380,9 @@ void MiniGameBreakOutScene::InitBrickMatrix() {
     const float bw = brickSize_.width, bh = brickSize_.height;
     gridLeft_ = (w - kColumns * bw) / 2;
     gridRight_ = gridLeft_ + kColumns * bw;
-    topLine_ = eng::Director::getInstance()->getWinSize().height - dynamicValue(100);
+    // The wall hangs dv(100) below the window's top, and never under the
+    // heads-up bar, where the child could not see its top row.
+    topLine_ = std::min(eng::Director::getInstance()->getWinSize().height - dynamicValue(100), headsUpBarBottom());
     gridBottomLine_ = topLine_ - 6 * bh;
     for (int i = 0; i < rowsOf(layout_); ++i) {
         for (int j = 0; j < kColumns; ++j) {

@@ -6,6 +6,7 @@
 // frame is stepped.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -43,6 +44,10 @@ protected:
         gametest::GameTest::TearDown();
         MiniGameSharedService::resetForTests();
     }
+    void restart(eng::testing::HarnessOptions options) {
+        start(options);
+        prepare();
+    }
     void prepare() {
         useGeneratedArt();
         MiniGameSharedService::resetForTests();
@@ -74,6 +79,22 @@ protected:
             if (T* t = findDeep<T>(child)) return t;
         }
         return nullptr;
+    }
+
+    // The lower edge of the heads-up bar's widest lowest strip (the game
+    // bar), in window points, as drawn.
+    float gameBarBottom() {
+        MiniGameCommomBgLayer* hud = game_ ? game_->getHud() : nullptr;
+        if (!hud || !hud->getTopLayer()) return -1;
+        const float width = director()->getWinSize().width;
+        float bottom = director()->getWinSize().height;
+        for (eng::Node* child : hud->getTopLayer()->getChildren()) {
+            const eng::Rect box = child->boundingBox();
+            const eng::Vec2 low = hud->getTopLayer()->convertToWorldSpace(box.origin);
+            const eng::Vec2 high = hud->getTopLayer()->convertToWorldSpace(box.origin + eng::Vec2(box.size.width, 0));
+            if (high.x - low.x >= 0.9f * width) bottom = std::min(bottom, low.y);
+        }
+        return bottom;
     }
 
     std::vector<Brick*> bricks() const { return findAll<Brick>(game_); }

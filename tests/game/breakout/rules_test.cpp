@@ -90,7 +90,7 @@ TEST_F(Rules, SetUpLaysOutTheFieldFromThePictures) {
     const float w = kMiniGameSizeDevice.width;
     EXPECT_FLOAT_EQ(game->getGridLeft(), (w - 12 * b.width) / 2);
     EXPECT_FLOAT_EQ(game->getGridRight(), game->getGridLeft() + 12 * b.width);
-    EXPECT_FLOAT_EQ(game->getTopLine(), director()->getWinSize().height - 100);
+    EXPECT_FLOAT_EQ(game->getTopLine(), gameBarBottom()) << "the wall's top under the heads-up bar";
     EXPECT_FLOAT_EQ(game->getGridBottomLine(), game->getTopLine() - 6 * b.height);
     EXPECT_FLOAT_EQ(game->getPaddleLine(), t.height + 0.8f * p.height);
     EXPECT_EQ(game->getPaddle()->getPosition(), eng::Vec2(w / 2, t.height + p.height / 2));
@@ -104,6 +104,27 @@ TEST_F(Rules, SetUpLaysOutTheFieldFromThePictures) {
     EXPECT_EQ(game->getBestScore(), 0);
     ASSERT_NE(game->getHud(), nullptr);
     EXPECT_EQ(game->getHud()->getTimerLabel(), nullptr) << "no clock";
+}
+
+TEST_F(Rules, TheWallHangsAHundredPointsDownOrUnderTheHeadsUpBar) {
+    struct Case {
+        int barHeight, windowHeight;
+        float topLine;
+    };
+    // The game bar hangs 70 points below the top; 320-point-wide windows.
+    const Case cases[] = {{50, 480, 360}, {30, 480, 380}, {20, 480, 380}, {50, 640, 520}, {20, 568, 468}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.barHeight) + " / " + std::to_string(c.windowHeight));
+        restart(windowOf(320, c.windowHeight));
+        writePicture("MiniGames/UICommon/gamebar1.png", 320, c.barHeight);
+        MiniGameBreakOutScene* game = startGame();
+        ASSERT_NE(game, nullptr);
+        EXPECT_FLOAT_EQ(game->getTopLine(), c.topLine);
+        EXPECT_FLOAT_EQ(gameBarBottom(), static_cast<float>(c.windowHeight - 70 - c.barHeight));
+        Brick* top = brickAt(0, 0);
+        ASSERT_NE(top, nullptr);
+        EXPECT_FLOAT_EQ(top->getPosition().y, c.topLine - game->getBrickSize().height);
+    }
 }
 
 TEST_F(Rules, TheFirstBallLeavesAtOnceAtItsDrawnAngle) {
