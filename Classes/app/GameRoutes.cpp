@@ -7,6 +7,9 @@
 #include "minigames/breakout/MiniGameBreakOutScene.h"
 #include "minigames/standin/MiniGameStandInGame.h"
 #include "treatment/KR_ButtNeedleScene.h"
+#include "treatment/KR_InjectionScene.h"
+#include "treatment/KR_IntravenousScene.h"
+#include "treatment/KR_OralinjectionScene.h"
 #include "treatment/KR_TreatmentStandIn.h"
 
 namespace {
@@ -14,9 +17,9 @@ namespace {
 eng::Scene* treatmentScene(int door) {
     switch (door) {
         case 1: return KR_ButtNeedleScene::scene();
-        case 2:
-        case 3:
-        case 4: return KR_TreatmentStandIn::scene(door);
+        case 2: return KR_IntravenousScene::scene();
+        case 3: return KR_InjectionScene::scene();
+        case 4: return KR_OralinjectionScene::scene();
         default: return nullptr;
     }
 }

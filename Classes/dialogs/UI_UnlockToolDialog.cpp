@@ -91,6 +91,13 @@ void UI_UnlockToolDialog::clickUnlock(eng::Ref*) {
     eng::Settings& settings = eng::Settings::getInstance();
     const int gems = std::clamp(settings.getInteger(keys::kGems, 0), 0, kGemsCeiling);
 
+    // A style the listener cannot unlock is not for sale: no gems are
+    // taken, and no offer of more gems is made for it.
+    if (delegate && !delegate->acceptsToolPurchase(toolIndex)) {
+        ENG_WARN("unlock dialog: style %d cannot be unlocked here; no gems taken", toolIndex);
+        clickClose();
+        return;
+    }
     if (gems < gemPrice) {
         clickClose();
         openGemsNotEnoughDialog();

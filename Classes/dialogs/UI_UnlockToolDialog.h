@@ -18,12 +18,17 @@
 
 class TZImageLabelSpriteFormated;
 
-// The listener of a style unlock. This dialog calls only the first
-// operation; the scenes write their unlock key there.
+// The listener of a style unlock. The dialog asks acceptsToolPurchase
+// before it takes any gems, then tells onToolPurchaseSucceeded, where the
+// scenes write their unlock key. It never calls onToolClosePurchaseCoins.
 class UI_ToolPurchaseDelegate {
 public:
     virtual void onToolPurchaseSucceeded(int toolIndex) = 0;
     virtual void onToolClosePurchaseCoins() = 0;
+    // Whether `toolIndex` names a style the listener can still unlock; the
+    // dialog charges nothing when it answers false. Listeners without a
+    // list of their own accept every index.
+    virtual bool acceptsToolPurchase(int toolIndex) { return true; }
 };
 
 class UI_UnlockToolDialog : public eng::Layer {
@@ -38,7 +43,8 @@ public:
     UI_ToolPurchaseDelegate* getToolPurchaseDelegate() const { return delegate; }
 
     // The unlock button: pays and tells the listener, or makes way for the
-    // not-enough-gems dialog. Closes the dialog either way.
+    // not-enough-gems dialog. Closes the dialog either way. Nothing is paid
+    // without a listener or when the listener refuses the style.
     void clickUnlock(eng::Ref* sender = nullptr);
     // "sub_button.wav" and the dialog leaves its parent with clean-up.
     void clickClose(eng::Ref* sender = nullptr);

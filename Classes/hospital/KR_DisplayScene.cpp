@@ -285,6 +285,50 @@ void KR_DisplayScene::initPeople_1() {
     }
 }
 
+// Other figures, each built from one family of layered pictures: the body
+// "<family>.png", the hair "<family>-toufa1.png" over its top edge and the
+// eyes "<family>_yan.png" in the upper part of the face. The figure takes
+// the patient's place (the one shown before is removed).
+void KR_DisplayScene::initLayeredFigure(const char* family) {
+    if (!pictureNode_) return;
+    const std::string name(family);
+    eng::Sprite* body = eng::Sprite::create(name + ".png");
+    if (!body) {
+        ENG_WARN("result scene: no picture '%s.png'; the figure is left out", family);
+        return;
+    }
+    if (patientSprite_) {
+        eng::Sprite* previous = patientSprite_;
+        patientSprite_ = nullptr;
+        previous->removeFromParentAndCleanup(true);
+    }
+    const float s = sizeScale;
+    body->setAnchorPoint(eng::Vec2(0.5f, 0));
+    body->setPosition(eng::Vec2(0.5f * designSize_.width, 225 * s));
+    body->setScale(0.8f);
+    pictureNode_->addChild(body, kPatientZ);
+    patientSprite_ = body;
+
+    const eng::Size size = body->getContentSize();
+    if (eng::Sprite* eyes = eng::Sprite::create(name + "_yan.png")) {
+        eyes->setPosition(eng::Vec2(0.5f * size.width, 0.75f * size.height));
+        body->addChild(eyes, 1);
+    } else {
+        ENG_WARN("result scene: no picture '%s_yan.png'; left out", family);
+    }
+    if (eng::Sprite* hair = eng::Sprite::create(name + "-toufa1.png")) {
+        hair->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+        hair->setPosition(eng::Vec2(0.5f * size.width, size.height));
+        body->addChild(hair, 2);
+    } else {
+        ENG_WARN("result scene: no picture '%s-toufa1.png'; left out", family);
+    }
+}
+
+void KR_DisplayScene::initPeople_2() { initLayeredFigure("nan2"); }
+void KR_DisplayScene::initPeople_3() { initLayeredFigure("nan3"); }
+void KR_DisplayScene::initPeople_4() { initLayeredFigure("nan5"); }
+
 // ---------------------------------------------------------------- stage
 
 void KR_DisplayScene::onEnter() { VXIAPScene::onEnter(); }
@@ -370,29 +414,38 @@ void KR_DisplayScene::fbLoginDidFailed(const std::string&) {
 void KR_DisplayScene::addToScreen() { QNSpread::addToScreen(); }
 
 void KR_DisplayScene::showStarAnimation() {
-    if (!starLayer_) return;
-    for (int i = 0; i < 5; ++i) {
-        eng::Sprite* star = eng::Sprite::create("ui_gy.png");
-        if (!star) {
-            ENG_WARN("result scene: sparkle picture 'ui_gy.png' is missing");
-            return;
-        }
-        star->setPosition(eng::Vec2(static_cast<float>(lrand48() % static_cast<long>(designSize_.width)),
-                                    static_cast<float>(lrand48() % static_cast<long>(designSize_.height))));
-        star->setScale(0.1f);
-        star->setOpacity(0);
-        const float grow = 0.2f + static_cast<float>(lrand48() % 70) / 100.0f;
-        const float shrink = 0.2f + static_cast<float>(lrand48() % 70) / 100.0f;
-        star->runAction(eng::RepeatForever::create(eng::Sequence::create(
-            {eng::Spawn::create(eng::ScaleTo::create(grow, 1.0f), eng::FadeIn::create(grow)),
-             eng::DelayTime::create(0.1f),
-             eng::Spawn::create(eng::ScaleTo::create(shrink, 0.1f), eng::FadeOut::create(shrink)),
-             eng::CallFunc::create([star, this] {
-                 star->setPosition(eng::Vec2(static_cast<float>(lrand48() % static_cast<long>(designSize_.width)),
-                                             static_cast<float>(lrand48() % static_cast<long>(designSize_.height))));
-             })})));
-        starLayer_->addChild(star);
+    for (int i = 0; i < kStarCount; ++i)
+        if (!addStar()) return;
+}
+
+// One sparkle at a random place of the star layer: it grows and fades in,
+// rests 0.1 s, shrinks and fades out (random durations below 1 s), then
+// removeStarCallFunc puts a new one in its place.
+bool KR_DisplayScene::addStar() {
+    if (!starLayer_) return false;
+    eng::Sprite* star = eng::Sprite::create("ui_gy.png");
+    if (!star) {
+        ENG_WARN("result scene: sparkle picture 'ui_gy.png' is missing");
+        return false;
     }
+    const long w = std::max(1L, static_cast<long>(designSize_.width));
+    const long h = std::max(1L, static_cast<long>(designSize_.height));
+    star->setPosition(eng::Vec2(static_cast<float>(lrand48() % w), static_cast<float>(lrand48() % h)));
+    star->setScale(0.1f);
+    star->setOpacity(0);
+    const float grow = 0.2f + static_cast<float>(lrand48() % 70) / 100.0f;
+    const float shrink = 0.2f + static_cast<float>(lrand48() % 70) / 100.0f;
+    star->runAction(eng::Sequence::create(
+        {eng::Spawn::create(eng::ScaleTo::create(grow, 1.0f), eng::FadeIn::create(grow)), eng::DelayTime::create(0.1f),
+         eng::Spawn::create(eng::ScaleTo::create(shrink, 0.1f), eng::FadeOut::create(shrink)),
+         eng::CallFuncN::create(this, ENG_CALLFUNCN(KR_DisplayScene::removeStarCallFunc))}));
+    starLayer_->addChild(star);
+    return true;
+}
+
+void KR_DisplayScene::removeStarCallFunc(eng::Node* node) {
+    if (node) node->removeFromParentAndCleanup(true);
+    addStar();
 }
 
 // ---------------------------------------------------------------- buttons

@@ -63,9 +63,18 @@ public:
     void screenshotsClickCallBack(eng::Ref* sender);
     void replayClickCallBack(eng::Ref* sender);
     void addToScreen();
+    // Five endless sparkles at random places of the star layer (nothing
+    // starts them); each one that has faded is replaced by a new one.
     void showStarAnimation();
+    void removeStarCallFunc(eng::Node* node);
+    static constexpr int kStarCount = 5;
 
     void initPeople_1();
+    // Other figures in the patient's place, layered from the "nan2", "nan3"
+    // and "nan5" pictures (body, eyes, hair). Nothing in the game calls them.
+    void initPeople_2();
+    void initPeople_3();
+    void initPeople_4();
     // The album picture's file name: the setting "picture" (negative read
     // as 0) + ".png".
     static std::string getPicturePath();
@@ -94,6 +103,8 @@ public:
 
 private:
     void shortcutClicked(eng::Ref* sender);
+    void initLayeredFigure(const char* family);
+    bool addStar();
     void addPortalButton(float x, float y);
     // Keeps one reference in `slot` (the new node is retained before the
     // old one is released).

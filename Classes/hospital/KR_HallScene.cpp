@@ -613,6 +613,7 @@ void KR_HallScene::topbarRightBottonClickCallback(eng::Ref*) {
     }
     if (faceSprite_) {
         faceSprite_->stopActionByTag(kBlinkTag);
+        faceSprite_->stopActionByTag(kTalkTag);
         faceSprite_->setPicture(numbered("rw%d_zc.png", patient_));
     }
     if (eng::Sprite* door = getDoorSprite(door_)) door->setPicture(numbered("datmen%d_1.png", door_));
@@ -735,6 +736,25 @@ void KR_HallScene::showBonusLayer(eng::Ref*) {
     eng::Scene* running = eng::Director::getInstance()->getRunningScene();
     if (!running) return;
     if (TZ_BonusLayer* bonus = TZ_BonusLayer::create()) running->addChild(bonus, 50);
+}
+
+void KR_HallScene::wordZuiAction() {
+    if (!faceSprite_) return;
+    const int patient = std::clamp(patient_, 1, 4);
+    eng::Animation* talk = eng::Animation::fromFiles(
+        {numbered("rw%d_face_1.png", patient), numbered("rw%d_face_5.png", patient),
+         numbered("nan%d_face_1.png", patient), numbered("nan%d_face_2.png", patient)},
+        kTalkFrameSeconds);
+    if (!talk || talk->getFrames().empty()) {
+        ENG_WARN("hall: no talking-face pictures for patient %d; the face stays as it is", patient);
+        return;
+    }
+    // The talk takes the blink's place; one talk at a time.
+    faceSprite_->stopActionByTag(kBlinkTag);
+    faceSprite_->stopActionByTag(kTalkTag);
+    eng::Action* forever = eng::RepeatForever::create(eng::Animate::create(talk, false));
+    forever->setTag(kTalkTag);
+    faceSprite_->runAction(forever);
 }
 
 void KR_HallScene::bonusButtonRefresh() {

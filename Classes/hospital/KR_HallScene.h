@@ -61,6 +61,11 @@ public:
     // before the first bonus, a day after). Nothing calls it: the button
     // refreshes itself.
     void bonusButtonRefresh();
+    // The patient's face talks: it loops through "rw%d_face_1.png",
+    // "rw%d_face_5.png", "nan%d_face_1.png" and "nan%d_face_2.png" (%d the
+    // patient), kTalkFrameSeconds each, in place of the blinking. Nothing
+    // calls it.
+    void wordZuiAction();
 
     // The level-up price of a level (1..3); 0 from level 4 on.
     static int levelUpCoins(int level);
@@ -113,6 +118,8 @@ public:
     static constexpr int kExitTag = 12;
     static constexpr int kBlinkTag = 13;
     static constexpr int kBubblePulseTag = 14;
+    static constexpr int kTalkTag = 15;
+    static constexpr float kTalkFrameSeconds = 0.15f;
 
     // Highest level; the level-up button is gone there.
     static constexpr int kMaxLevel = 4;

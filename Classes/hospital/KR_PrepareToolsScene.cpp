@@ -556,12 +556,17 @@ void KR_PrepareToolsScene::selectCellInScrollItemMenuCallFunc(eng::Ref* sender) 
         return;
     }
 
+    const int owned = ownedCount(tool);
+    if (owned >= kOwnedCeiling) {
+        // No room for another piece: selling it would only take the coins.
+        ENG_WARN("tool preparation: tool %d is owned %d times already; not sold", tool->index, owned);
+        return;
+    }
     // Coins and the piece go to disk in one flush, so no stop of the app can
     // keep the one without the other.
-    const int owned = ownedCount(tool);
     eng::Settings& settings = eng::Settings::getInstance();
     settings.setInteger(keys::kCoins, balance - price);
-    settings.setInteger(tool->keyName, std::min(owned + 1, kOwnedCeiling));
+    settings.setInteger(tool->keyName, owned + 1);
     settings.flush();
     eng::NotificationCenter::getInstance().post(notes::kCoinsChanged);
     updateMyCoinsLabel();
@@ -641,10 +646,50 @@ void KR_PrepareToolsScene::menuItemSpMoveAnimationEndCall(eng::Node* node, void*
         eng::RefPtr<eng::Node> keep(node);
         node->removeFromParentAndCleanup(true);
     }
+    matertialIconScaleEndCallback();
+}
+
+void KR_PrepareToolsScene::coinsDeduceAnimationEnd(eng::Node* node, eng::Node* picture) {
+    if (node) {
+        eng::RefPtr<eng::Node> keep(node);
+        node->removeFromParentAndCleanup(true);
+    }
+    if (!picture) {
+        matertialIconScaleEndCallback();
+        return;
+    }
+    picture->runAction(eng::Sequence::create(
+        {eng::ScaleTo::create(0.3f, 0.6f), eng::ScaleTo::create(0.3f, 0.4f), eng::DelayTime::create(0.3f),
+         eng::CallFunc::create(this, ENG_CALLFUNC(KR_PrepareToolsScene::matertialIconScaleEndCallback))}));
+}
+
+void KR_PrepareToolsScene::matertialIconScaleEndCallback() {
+    // A board that is moving already is left to finish its move.
     if (boardRaised && !boardBusy) {
         boardBusy = true;
         lowerBoard();
     }
+}
+
+void KR_PrepareToolsScene::deduceTheMaterialsNum() {
+    eng::Settings& settings = eng::Settings::getInstance();
+    const size_t needed = neededTools ? neededTools->count() : 0;
+    for (size_t n = 0; n < needed; ++n) {
+        auto* need = neededTools->objectAtAs<KW_NeedToolOb>(n);
+        KR_ToolInfoClass* tool = need ? toolAt(need->index - 1) : nullptr;
+        if (!tool || tool->keyName.empty() || need->count <= 0) continue;
+        const int owned = ownedCount(tool);
+        if (owned < need->count) continue;  // only a tool owned in full gives its pieces
+        settings.setInteger(tool->keyName, owned - need->count);
+    }
+    const int door = GameSharedService::getGameInstance()->currentDoor;
+    KR_LevelNeedToolsClass* record = VXUtilities::getLevelInfoBylevelIndex(door - 1);
+    if (record && !record->makeKeyName.empty())
+        settings.setBool(record->makeKeyName, true);
+    else
+        ENG_WARN("tool preparation: room %d has no make key", door);
+    // The pieces and the make key reach the disk together.
+    settings.flush();
 }
 
 void KR_PrepareToolsScene::applyGuidedRestriction() {
@@ -841,7 +886,9 @@ eng::Scene* KR_PrepareToolsScene::makeTreatmentScene(int door) {
         ENG_WARN("tool preparation: no treatment scenes are registered");
         return nullptr;
     }
-    return treatmentFactory()(door);
+    eng::Scene* scene = treatmentFactory()(door);
+    if (!scene) ENG_WARN("tool preparation: the treatment of room %d could not be built; staying here", door);
+    return scene;
 }
 
 KR_PrepareToolsScene::TreatmentSceneFactory& KR_PrepareToolsScene::treatmentFactory() {
@@ -853,6 +900,7 @@ void KR_PrepareToolsScene::setTreatmentSceneFactory(TreatmentSceneFactory factor
 
 void KR_PrepareToolsScene::prepareOkTipAlert(bool flag) {
     if (flag) return;
+    // Without a treatment scene the child stays here (the builder logs why).
     if (eng::Scene* next = makeTreatmentScene(GameSharedService::getGameInstance()->currentDoor))
         eng::Director::getInstance()->replaceScene(next);
 }

@@ -118,6 +118,17 @@ public:
     void coinsDeduceAnimation(eng::Node* boardPicture, KR_ToolInfoClass* tool);
     void menuItemSpMoveAnimationMidCall(eng::Node* node, void* data);
     void menuItemSpMoveAnimationEndCall(eng::Node* node, void* data);
+    // Another end of a flight, which nothing in the scene uses: `node` is
+    // removed and the board `picture` pulses (0.6, then 0.4, then a 0.3 s
+    // rest) before matertialIconScaleEndCallback.
+    void coinsDeduceAnimationEnd(eng::Node* node, eng::Node* picture);
+    // Lowers a raised board, as the end of a flight does; a board already
+    // moving is left alone.
+    void matertialIconScaleEndCallback();
+    // Takes the needed pieces of every needed tool owned in full and marks
+    // the room's make key, in one flush. The congratulations dialog does
+    // this work at the end of a visit; nothing in the scene calls it.
+    void deduceTheMaterialsNum();
     // Guide arrow, guided mode and readiness (see the file comment).
     void tipAnimationUpdate();
 

@@ -144,10 +144,21 @@ void KR_SelectLevelTipLayer::clickStart(eng::Ref* sender) {
 eng::Scene* KR_SelectLevelTipLayer::makePreparationScene() { return KR_PrepareToolsScene::scene(); }
 
 void KR_SelectLevelTipLayer::goStart(float) {
-    if (eng::Scene* next = makePreparationScene()) eng::Director::getInstance()->replaceScene(next);
+    if (leaving_) return;
+    eng::Scene* next = makePreparationScene();
+    if (!next) return;
+    leaving_ = true;
+    eng::Director::getInstance()->replaceScene(next);
 }
 
 void KR_SelectLevelTipLayer::goBack(eng::Ref*) {
     eng::SoundEngine::getInstance().playEffect("sub_button.wav");
-    if (eng::Scene* hall = KR_HallScene::scene()) eng::Director::getInstance()->replaceScene(hall);
+    // The page stays on stage until the end of this frame: a start pause
+    // running out in this same frame must not take the child past the hall.
+    unschedule(ENG_SCHEDULE(KR_SelectLevelTipLayer::goStart));
+    if (leaving_) return;
+    eng::Scene* hall = KR_HallScene::scene();
+    if (!hall) return;
+    leaving_ = true;
+    eng::Director::getInstance()->replaceScene(hall);
 }

@@ -24,7 +24,7 @@ public:
     void clickStart(eng::Ref* sender);
     // Leaves for the tool preparation.
     void goStart(float dt = 0);
-    // The back button: sound, then a new hall.
+    // The back button: sound, then a new hall; a pending start is dropped.
     void goBack(eng::Ref* sender);
     // The page never opens the ready tip: nothing to do.
     void prepareOkTipAlert(bool flag) override {}
@@ -52,6 +52,9 @@ private:
     eng::Node* rightTopLayer = nullptr;
     eng::Node* middleBottomLayer = nullptr;
     int door = 1;
+    // A way out (start or back) has replaced the page; the other one is
+    // ignored until the page leaves the stage.
+    bool leaving_ = false;
 
     // Owned by the layers (not retained here).
     eng::Sprite* instructionPicture_ = nullptr;

@@ -4,11 +4,13 @@
 #include <cstdio>
 
 #include "eng/Actions.h"
+#include "eng/Animation.h"
 #include "eng/Clock.h"
 #include "eng/Director.h"
 #include "eng/Log.h"
 #include "eng/Menu.h"
 #include "eng/ParticleSystem.h"
+#include "eng/Random.h"
 #include "eng/Settings.h"
 #include "eng/Sound.h"
 #include "state/GameSharedService.h"
@@ -857,4 +859,122 @@ void KR_ButtNeedleScene::onToolBarClickSkipCoins() {
         dialog->setCongratulationsDelegate(this);
         running->addChild(dialog, kCongratulationsZ);
     }
+}
+
+// --- operations the steps never reach ----------------------------------------------------
+
+void KR_ButtNeedleScene::delegentDiAnimation(eng::Node* node) {
+    if (node && !node->isVisible()) node->setVisible(true);
+}
+
+void KR_ButtNeedleScene::scheduleSmileSound(float) { eng::SoundEngine::getInstance().playEffect("babylaugh.mp3"); }
+
+void KR_ButtNeedleScene::playBoySmile(bool) { eng::SoundEngine::getInstance().playEffect("babylaugh.mp3"); }
+
+void KR_ButtNeedleScene::soundPenShuiSchedule(float) { eng::SoundEngine::getInstance().playEffect("shui.mp3"); }
+
+void KR_ButtNeedleScene::waterEffect() {
+    if (!barrel) return;
+    eng::ParticleSystem* spray = eng::ParticleSystem::create("penshui.plist");
+    if (!spray) {
+        ENG_WARN("buttock injection: no spray 'penshui.plist'");
+        return;
+    }
+    spray->setAutoRemoveOnFinish(true);
+    spray->setPosition(eng::Vec2(0, barrel->getContentSize().height));
+    spray->setScale(sizeScale);
+    spray->setRotation(45.0f);
+    barrel->addChild(spray, kWaterEffectZ);
+}
+
+eng::Sprite* KR_ButtNeedleScene::ensureBoyFace() {
+    if (boyFace || !patientPicture) return boyFace;
+    boyFace = makeSprite("boy_face4_1.png");
+    if (!boyFace) return nullptr;
+    // The upper middle of the patient picture.
+    const eng::Size size = patientPicture->getContentSize();
+    boyFace->setPosition(eng::Vec2(size.width * 0.5f, size.height * 0.75f));
+    patientPicture->addChild(boyFace, 1);
+    return boyFace;
+}
+
+void KR_ButtNeedleScene::boyOpenMouth() {
+    eng::Sprite* face = ensureBoyFace();
+    if (!face) return;
+    face->stopActionByTag(kBoyCryTag);
+    face->stopActionByTag(kBoyBlinkTag);
+    setPicture(face, "boy_face4_1.png");
+}
+
+void KR_ButtNeedleScene::playBoyTongKuAnimation() {
+    eng::Sprite* face = ensureBoyFace();
+    if (!face) return;
+    char first[32], second[32];
+    std::snprintf(first, sizeof first, "jz_nan%d_3.png", patientIndex);
+    std::snprintf(second, sizeof second, "jz_nan%d_4.png", patientIndex);
+    eng::Animation* cry = eng::Animation::fromFiles({first, second}, kFaceFrameSeconds);
+    if (!cry || cry->getFrames().empty()) {
+        ENG_WARN("buttock injection: no crying face for patient %d", patientIndex);
+        return;
+    }
+    face->stopActionByTag(kBoyBlinkTag);
+    face->stopActionByTag(kBoyCryTag);
+    eng::Action* forever = eng::RepeatForever::create(eng::Animate::create(cry, false));
+    forever->setTag(kBoyCryTag);
+    face->runAction(forever);
+}
+
+void KR_ButtNeedleScene::playBoyZhaYanAnimation() {
+    eng::Sprite* face = ensureBoyFace();
+    if (!face) return;
+    char open[32], shut[32];
+    std::snprintf(open, sizeof open, "jz_nan%d_1.png", patientIndex);
+    std::snprintf(shut, sizeof shut, "jz_nan%d_2.png", patientIndex);
+    eng::Animation* blink = eng::Animation::fromFiles({open, shut, open}, kFaceFrameSeconds);
+    if (!blink || blink->getFrames().empty()) {
+        ENG_WARN("buttock injection: no blinking face for patient %d", patientIndex);
+        return;
+    }
+    face->stopActionByTag(kBoyCryTag);
+    face->stopActionByTag(kBoyBlinkTag);
+    eng::Action* once = eng::Animate::create(blink, false);
+    once->setTag(kBoyBlinkTag);
+    face->runAction(once);
+}
+
+void KR_ButtNeedleScene::boyupdateLook(float) {
+    playBoyZhaYanAnimation();
+    if (!boyFace) return;  // nothing to blink: no further looks
+    const float pause = 2.0f + static_cast<float>(eng::Random::getInstance().lrand48() % 3);
+    scheduleOnce(ENG_SCHEDULE(KR_ButtNeedleScene::boyupdateLook), pause);
+}
+
+void KR_ButtNeedleScene::forgetNodesIn(eng::Node* node) {
+    if (!node) return;
+    const auto inside = [node](const eng::Node* member) {
+        for (const eng::Node* n = member; n; n = n->getParent())
+            if (n == node) return true;
+        return false;
+    };
+    for (eng::Sprite** slot : {&patientPicture, &tray, &plungerRod, &plungerArrow, &boyFace, &targetMarker,
+                               &guideFinger, &helpPicture, &stylePanel, &topStrip})
+        if (*slot && inside(*slot)) *slot = nullptr;
+    for (TZTouchableSprite** slot : {&barrel, &plunger, &needle, &vial, &alcoholCotton, &swab})
+        if (*slot && inside(*slot)) *slot = nullptr;
+    if (liquidBar && inside(liquidBar)) liquidBar = nullptr;
+    if (bodyNode && inside(bodyNode)) bodyNode = nullptr;
+}
+
+void KR_ButtNeedleScene::removeSp(eng::Sprite* sprite) {
+    if (!sprite) return;
+    if (sprite == swab) {
+        removeIconPicture();
+        afterMovetooTarget(swab);
+        removeTool(swab);
+        setTouchEnabled(true);
+        return;
+    }
+    eng::RefPtr<eng::Sprite> keep(sprite);
+    forgetNodesIn(sprite);
+    sprite->removeFromParentAndCleanup(true);
 }

@@ -67,6 +67,41 @@ public:
     void tryAgainZhenGuanOkEndCallBack(eng::Node* node);
     void bookInit(float elapsed = 0) {}
 
+    // --- operations the room's own steps never reach -------------------------------
+    // A boy's face on the patient picture, laughs, water and a spray from the
+    // syringe; the steps above call none of them.
+    void stopBoyLookAnimation() {}
+    void zhenGuanMoveEndCallBack(eng::Node* node) {}
+    void yaoGaoMoveEndCallBack(eng::Node* node) {}
+    // Shows `node` when it is hidden.
+    void delegentDiAnimation(eng::Node* node);
+    // "babylaugh.mp3".
+    void scheduleSmileSound(float elapsed = 0);
+    void playBoySmile(bool smile);
+    // "shui.mp3".
+    void soundPenShuiSchedule(float elapsed = 0);
+    // A spray of "penshui.plist" from the barrel's tip (its top-left
+    // corner), turned 45 degrees; it removes itself when done.
+    void waterEffect();
+    // The boy's face on the patient picture: "boy_face4_1.png" (mouth open),
+    // the crying loop ("jz_nan%d_3.png", "jz_nan%d_4.png" every
+    // kFaceFrameSeconds, forever), one blink ("jz_nan%d_1.png",
+    // "jz_nan%d_2.png", "jz_nan%d_1.png") and a blink every 2 to 4 s
+    // (drawn anew each time); %d is the patient.
+    void boyOpenMouth();
+    void playBoyTongKuAnimation();
+    void playBoyZhaYanAnimation();
+    void boyupdateLook(float elapsed = 0);
+    // The swab: its step is finished at once (help picture gone, step 5
+    // done, swab removed, the scene's touches on). Any other sprite is
+    // removed from its parent.
+    void removeSp(eng::Sprite* sprite);
+    eng::Sprite* getBoyFace() const { return boyFace; }
+    static constexpr int kBoyCryTag = 21;
+    static constexpr int kBoyBlinkTag = 22;
+    static constexpr int kWaterEffectZ = -1;
+    static constexpr float kFaceFrameSeconds = 0.2f;
+
     // --- what the tests look at -------------------------------------------------
     TZTouchableSprite* getBarrel() const { return barrel; }
     TZTouchableSprite* getPlunger() const { return plunger; }
@@ -124,6 +159,10 @@ private:
     eng::FiniteTimeAction* wipingMove() const;
     float syringeHeldRotation() const;
     void removeTool(TZTouchableSprite*& tool);
+    // The boy's face sprite, made on first use (null without its picture).
+    eng::Sprite* ensureBoyFace();
+    // Forgets every member that points at `node` or into it.
+    void forgetNodesIn(eng::Node* node);
 
     eng::Node* bodyNode = nullptr;
     eng::Sprite* patientPicture = nullptr;
@@ -137,6 +176,7 @@ private:
     TZTouchableSprite* alcoholCotton = nullptr;
     TZTouchableSprite* swab = nullptr;
     eng::Sprite* plungerArrow = nullptr;
+    eng::Sprite* boyFace = nullptr;  // child of patientPicture
     int plungerMode = kPlungerIdle;
     float plungerLastY = 0;
     int injectStartTime = 0;

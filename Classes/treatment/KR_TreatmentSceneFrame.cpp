@@ -48,7 +48,7 @@ void KR_TreatmentSceneFrame::dropLayers() {
 
 bool KR_TreatmentSceneFrame::init() {
     if (!VXIAPScene::init()) return false;
-    QNAD::logFlurryEvent(values_.analyticsEvent);
+    if (values_.analyticsEvent && *values_.analyticsEvent) QNAD::logFlurryEvent(values_.analyticsEvent);
 
     guideFinger = nullptr;
     helpPicture = nullptr;
@@ -58,6 +58,7 @@ bool KR_TreatmentSceneFrame::init() {
 
     eng::Layer** layers[] = {&patientLayer, &toolLayer, &panelLayer, &stripLayer, &spareLayer, &effectLayer};
     for (eng::Layer** slot : layers) {
+        if (slot == &spareLayer && !values_.hasSpareLayer) continue;
         *slot = eng::Layer::create();
         if (!*slot) {
             ENG_WARN("treatment frame: a content layer could not be made");
@@ -66,12 +67,7 @@ bool KR_TreatmentSceneFrame::init() {
         (*slot)->retain();
     }
     layersHeld_ = true;
-    VXUtilities::scaleLayerToLeftbottom(patientLayer, designSize);
-    VXUtilities::scaleLayerToLeftbottom(panelLayer, designSize);
-    VXUtilities::scaleLayerToLeftbottom(toolLayer, designSize);
-    VXUtilities::scaleLayerToLeftbottom(effectLayer, designSize);
-    VXUtilities::scaleLayerToLeftTop(stripLayer, designSize);
-    VXUtilities::scaleLayerToLeftTop(spareLayer, designSize);
+    anchorLayers();
 
     if ((topStrip = makeSprite("ui_ad.png"))) {
         topStrip->setAnchorPoint(eng::Vec2(0, 1));
@@ -91,29 +87,44 @@ bool KR_TreatmentSceneFrame::init() {
 }
 
 eng::Scene* KR_TreatmentSceneFrame::assembleScene(KR_TreatmentSceneFrame* sceneLayer) {
-    eng::Scene* scene = eng::Scene::create();
     if (!sceneLayer) {
+        // A background alone would leave the child with no way out.
         ENG_WARN("treatment frame: the scene layer could not be made");
-        return scene;
+        return nullptr;
     }
+    eng::Scene* scene = eng::Scene::create();
     const KR_TreatmentFrameValues& values = sceneLayer->values_;
     if (VXBgLayer* background = VXBgLayer::layerWithFile(values.backgroundPicture))
         scene->addChild(background, values.backgroundZ);
     else
         ENG_WARN("treatment frame: no background '%s'", values.backgroundPicture);
     scene->addChild(sceneLayer, values.sceneLayerZ);
+    sceneLayer->addLayersTo(scene);
+    sceneLayer->dropLayers();
+    return scene;
+}
+
+void KR_TreatmentSceneFrame::anchorLayers() {
+    VXUtilities::scaleLayerToLeftbottom(patientLayer, designSize);
+    VXUtilities::scaleLayerToLeftbottom(panelLayer, designSize);
+    VXUtilities::scaleLayerToLeftbottom(toolLayer, designSize);
+    VXUtilities::scaleLayerToLeftbottom(effectLayer, designSize);
+    VXUtilities::scaleLayerToLeftTop(stripLayer, designSize);
+    if (spareLayer) VXUtilities::scaleLayerToLeftTop(spareLayer, designSize);
+}
+
+void KR_TreatmentSceneFrame::addLayersTo(eng::Scene* scene) {
+    const KR_TreatmentFrameValues& values = values_;
     const std::pair<eng::Layer*, int> placed[] = {
-        {sceneLayer->patientLayer, values.patientZ}, {sceneLayer->toolLayer, values.toolZ},
-        {sceneLayer->panelLayer, values.panelZ},     {sceneLayer->stripLayer, values.stripZ},
-        {sceneLayer->spareLayer, values.spareZ},     {sceneLayer->effectLayer, values.effectZ}};
+        {patientLayer, values.patientZ}, {toolLayer, values.toolZ},
+        {panelLayer, values.panelZ},     {stripLayer, values.stripZ},
+        {spareLayer, values.spareZ},     {effectLayer, values.effectZ}};
     for (const auto& [layer, depth] : placed)
         if (layer) scene->addChild(layer, depth);
-    sceneLayer->dropLayers();
-    if (KR_CommonTopToolBarLayer* bar = KR_CommonTopToolBarLayer::create(sceneLayer, true)) {
+    if (KR_CommonTopToolBarLayer* bar = KR_CommonTopToolBarLayer::create(this, true)) {
         scene->addChild(bar, values.toolBarZ);
-        sceneLayer->toolBar = bar;
+        toolBar = bar;
     }
-    return scene;
 }
 
 // --- helpers ---------------------------------------------------------------------
@@ -235,7 +246,7 @@ bool KR_TreatmentSceneFrame::promptPoints(TZTouchableSprite* tool, eng::Vec2& st
 }
 
 void KR_TreatmentSceneFrame::showPrompt(TZTouchableSprite* tool) {
-    if (!tool || !toolLayer || !isStepPending(stepOfTool(tool))) return;
+    if (!tool || !toolLayer || !promptWanted(tool)) return;
     eng::Vec2 start, drop;
     if (!promptPoints(tool, start, drop)) return;
     changePrompt();  // one loop at a time
@@ -276,7 +287,8 @@ eng::Vec2 KR_TreatmentSceneFrame::helpPicturePlace(const eng::Size& pictureSize)
 
 void KR_TreatmentSceneFrame::replaceIconPicture(eng::Sprite* tool) {
     removeIconPicture();
-    if (!tool || !stripLayer) return;
+    eng::Node* parent = helpPictureParent();
+    if (!tool || !parent) return;
     const std::string file = helpPictureFor(tool);
     if (file.empty()) return;
     helpPicture = makeSprite(file);
@@ -284,7 +296,7 @@ void KR_TreatmentSceneFrame::replaceIconPicture(eng::Sprite* tool) {
     helpPicture->setScale(0);
     helpPicture->setOpacity(0);
     helpPicture->setPosition(helpPicturePlace(helpPicture->getContentSize()));
-    stripLayer->addChild(helpPicture, kHelpPictureZ);
+    parent->addChild(helpPicture, kHelpPictureZ);
     helpPicture->runAction(eng::Spawn::create(eng::ScaleTo::create(0.3f, 1.0f), eng::FadeIn::create(0.3f)));
 }
 
@@ -318,8 +330,11 @@ void KR_TreatmentSceneFrame::buildStylePanel() {
         }
         const eng::Size size = item->getContentSize();
         item->setScaleX(values_.itemScaleX);
-        item->setPosition(eng::Vec2(values_.itemStartX * sizeScale + index * size.width * values_.itemSpacing,
-                                    stylePanel->getContentSize().height * 0.5f));
+        const int columns = std::max(1, values_.itemColumns);
+        const int column = index % columns, row = index / columns;
+        item->setPosition(eng::Vec2(values_.itemStartX * sizeScale + column * size.width * values_.itemSpacing,
+                                    stylePanel->getContentSize().height * values_.itemRowY -
+                                        row * size.height * values_.itemRowStep));
         item->setTag(kStyleTagBase + index);
         item->retain();
         styleItems.push_back(item);
@@ -372,6 +387,7 @@ void KR_TreatmentSceneFrame::mianQianPlateCloseCallback(eng::Node*) {
         giftButton->setVisible(true);
         giftButton->setEnabled(values_.giftEnabledAfterClose);
     }
+    stylePanelClosed();
 }
 
 void KR_TreatmentSceneFrame::selectCellInScrollItemMenuCallFunc(eng::Ref* sender) {
@@ -401,6 +417,11 @@ void KR_TreatmentSceneFrame::selectCellInScrollItemMenuCallFunc(eng::Ref* sender
     TZTouchableSprite* tool = styledTool();
     if (tool) setPicture(tool, picture);
     finishStyledTool(tool, index);
+}
+
+bool KR_TreatmentSceneFrame::acceptsToolPurchase(int tag) {
+    VXMenuLockItemImage* item = getStyleItem(tag - kStyleTagBase);
+    return item && item->isLocked;
 }
 
 void KR_TreatmentSceneFrame::onToolPurchaseSucceeded(int tag) {

@@ -27,6 +27,8 @@
 
 // A room's own values of the frame.
 struct KR_TreatmentFrameValues {
+    static constexpr int kStyleItemCount = 8;
+
     const char* analyticsEvent = "";
     int stepCount = 1;
     // Stored in GameSharedService::passedTreatment and as a true boolean
@@ -47,10 +49,19 @@ struct KR_TreatmentFrameValues {
     float itemStartX = 40.0f;            // times sizeScale: x of item 0 in the panel
     float itemSpacing = 0.93f;           // times the item's width
     float itemScaleX = 0.9f;
+    // Items per row; the rows go downwards from itemRowY (times the panel's
+    // height), itemRowStep (times the item's height) apart.
+    int itemColumns = kStyleItemCount;
+    float itemRowY = 0.5f;
+    float itemRowStep = 1.0f;
     // What the toolbar's plus buttons and the gift button do once the panel
     // has closed again.
     bool toolbarButtonsAfterClose = false;
     bool giftEnabledAfterClose = false;
+
+    // Rooms that keep nothing in the spare layer may go without it
+    // (getSpareLayer() is null then).
+    bool hasSpareLayer = true;
 
     // Depths of the pieces in the scene.
     int backgroundZ = 0, sceneLayerZ = 1, patientZ = 2, toolZ = 3, panelZ = 4, stripZ = 5, toolBarZ = 8,
@@ -65,7 +76,7 @@ class KR_TreatmentSceneFrame : public VXIAPScene,
                                public UI_CongratulationsDelegate,
                                public UI_CheerfulBalloonDelegate {
 public:
-    static constexpr int kStyleCount = 8;
+    static constexpr int kStyleCount = KR_TreatmentFrameValues::kStyleItemCount;
     static constexpr int kStyleTagBase = 1000;
     static constexpr int kStylePrice = 20;
     static constexpr int kStylePanelZ = 5;
@@ -88,9 +99,9 @@ public:
     // initBody, initTool, style panel, gift button, touches.
     bool init() override;
 
-    // Builds the whole scene around `sceneLayer` (null: a scene with the
-    // background only, logged): background, the scene layer, the content
-    // layers and the toolbar at the depths of the layer's values.
+    // Builds the whole scene around `sceneLayer`: background, the scene
+    // layer, the content layers and the toolbar at the depths of the layer's
+    // values. Null (logged) when there is no scene layer.
     static eng::Scene* assembleScene(KR_TreatmentSceneFrame* sceneLayer);
 
     // --- drags (the tools report here) ---------------------------------------
@@ -125,6 +136,8 @@ public:
     void mianQianPlateCloseCallback(eng::Node* panel);
     void selectCellInScrollItemMenuCallFunc(eng::Ref* sender);
     void onToolPurchaseSucceeded(int tag) override;
+    // Only a padlocked item of the style panel can be bought.
+    bool acceptsToolPurchase(int tag) override;
     void onToolClosePurchaseCoins() override {}
 
     // --- toolbar and end ----------------------------------------------------------
@@ -180,6 +193,16 @@ protected:
     // Place of a help picture of `pictureSize` in stripLayer: the right edge
     // under the top strip.
     virtual eng::Vec2 helpPicturePlace(const eng::Size& pictureSize) const;
+    // The layer the help picture goes into (the strip layer by default).
+    virtual eng::Node* helpPictureParent() const { return stripLayer; }
+    // Pins the content layers to the screen (set-up, right after the layers
+    // are made): by default the patient, panel, tool and effect layers to
+    // the left bottom, the strip and spare layers to the left top.
+    virtual void anchorLayers();
+    // Puts the content layers and the toolbar into the built scene (the
+    // scene layer is in already): by default each at its depth of the
+    // room's values, and a new toolbar at toolBarZ.
+    virtual void addLayersTo(eng::Scene* scene);
     virtual void applyPickUpPose(TZTouchableSprite* tool) {}
     // Back to the tool's home after a release away from its target:
     // a 0.3 s move to homeOf(tool).
@@ -188,9 +211,14 @@ protected:
     // The finger's start (tool's reference point) and the drop point of the
     // tool's step, both in toolLayer space. False: no finger.
     virtual bool promptPoints(TZTouchableSprite* tool, eng::Vec2& start, eng::Vec2& drop) const;
+    // Whether showPrompt may show the tool's finger now: by default only
+    // while the tool's step is pending.
+    virtual bool promptWanted(TZTouchableSprite* tool) const { return isStepPending(stepOfTool(tool)); }
     // The tool that wears the chosen style, and its finishing move.
     virtual TZTouchableSprite* styledTool() const { return nullptr; }
     virtual void finishStyledTool(TZTouchableSprite* tool, int index) {}
+    // The style panel has closed (after its 0.3 s shrink).
+    virtual void stylePanelClosed() {}
     virtual void showHappyFace() {}
     virtual eng::Node* balloonParent() const { return effectLayer; }
     // Colours a tool and its parts.

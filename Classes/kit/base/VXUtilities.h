@@ -61,6 +61,15 @@ public:
     // Cost of reaching level 2, 3 or 4; 0 for any other level.
     static int getLevelUpNeedCoins(int level);
     static int getLevelUpNeedGems(int level);
+    // The cell count a scroll view's delegate reports for `view`, times
+    // `ratio`, truncated towards zero; 0 without a delegate. Any delegate
+    // with numberOfCellInScrollView(view) serves (the pop-up list's, the
+    // tool shelf's). Nothing in the game calls it.
+    template <class Delegate, class View>
+    static int getBeginAddLockIndex(Delegate* delegate, View* view, float ratio) {
+        if (!delegate) return 0;
+        return static_cast<int>(static_cast<float>(delegate->numberOfCellInScrollView(view)) * ratio);
+    }
 
     // --- daily-bonus reminders --------------------------------------------------------
     // Schedules the three reminders unless ten bonuses have been taken, in

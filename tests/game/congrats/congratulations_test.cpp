@@ -80,7 +80,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RoomCase{1, 180, {"TOOL_SYRINGE_OWNED", "TOOL_ALCOHOL_OWNED", "TOOL_SWAB_OWNED", "TOOL_MEDICINE_OWNED"},
                  "ROOM_1_TREATED"},
-        RoomCase{2, 300, {"TOOL_DRIP_OWNED", "TOOL_TAPE_OWNED", "TOOL_SYRINGE_OWNED", "TOOL_ALCOHOL_OWNED"},
+        RoomCase{2, 300,
+                 {"TOOL_DRIP_OWNED", "TOOL_TAPE_OWNED", "TOOL_SYRINGE_OWNED", "TOOL_ALCOHOL_OWNED",
+                  "TOOL_MEDICINE_OWNED"},
                  "ROOM_2_TREATED"},
         RoomCase{3, 420,
                  {"TOOL_TOURNIQUET_OWNED", "TOOL_ALCOHOL_OWNED", "TOOL_TUBE_OWNED", "TOOL_SWAB_OWNED",

@@ -353,6 +353,47 @@ TEST_F(FrameTest, UnlockReportsOfUnknownStylesAreIgnored) {
     EXPECT_EQ(onDisk("mq8_UNLOCK_KEY"), "");
 }
 
+// The unlock dialog takes the gems only for a style the panel still shows
+// with a padlock: a free style, one already bought or a tag outside the
+// panel costs nothing and unlocks nothing.
+TEST_F(FrameTest, TheUnlockDialogChargesOnlyForAPadlockedStyle) {
+    store(keys::kGems, 50);
+    FrameTestScene* scene = runFrame();
+    NotificationCounter coinsNotes(notes::kCoinsChanged);
+    const auto unlockThroughTheDialog = [&](int tag) {
+        UI_UnlockToolDialog* dialog = UI_UnlockToolDialog::create(20, "mq3.png", tag, "");
+        ASSERT_NE(dialog, nullptr);
+        dialog->setToolPurchaseDelegate(scene);
+        director()->getRunningScene()->addChild(dialog, KR_TreatmentSceneFrame::kUnlockDialogZ);
+        director()->runSeconds(0.3);
+        tapOn(dialog->getUnlockItem());
+        director()->runFrames(2);
+        EXPECT_EQ(childOfType<UI_UnlockToolDialog>(director()->getRunningScene()), nullptr) << "closed";
+    };
+
+    struct Case {
+        int tag;
+        const char* what;
+    };
+    for (const Case& c : {Case{1000, "the free style"}, Case{1008, "past the panel"}, Case{999, "before it"}}) {
+        unlockThroughTheDialog(c.tag);
+        EXPECT_EQ(onDisk(keys::kGems), "50") << c.what;
+        EXPECT_EQ(coinsNotes.count, 0) << c.what;
+    }
+    EXPECT_EQ(onDisk("mq0_UNLOCK_KEY"), "");
+    EXPECT_EQ(onDisk("mq8_UNLOCK_KEY"), "");
+
+    unlockThroughTheDialog(1003);
+    EXPECT_EQ(onDisk(keys::kGems), "30");
+    EXPECT_EQ(onDisk("mq3_UNLOCK_KEY"), "true");
+    EXPECT_FALSE(scene->getStyleItem(3)->isLocked);
+    EXPECT_EQ(coinsNotes.count, 2) << "the dialog's notice and the scene's";
+
+    unlockThroughTheDialog(1003);  // bought already
+    EXPECT_EQ(onDisk(keys::kGems), "30");
+    EXPECT_EQ(coinsNotes.count, 2);
+}
+
 TEST_F(FrameTest, FinishedTreatmentRunsBalloonsCongratulationsAndTheResultScene) {
     FrameTestScene* scene = runFrame();
     runToStylePanel(scene);

@@ -538,6 +538,36 @@ TEST_F(Hall, BonusRefreshTakesTheButtonAwayAfterTheTenth) {
     hall->bonusButtonRefresh();  // nothing left to take away
 }
 
+// The talking face loops through its four pictures in place of the blink,
+// and the go button still leaves with the plain face.
+TEST_F(Hall, TheTalkingFaceLoopsItsPicturesUntilThePatientGoes) {
+    KR_HallScene* hall = showHall();
+    ASSERT_NE(hall, nullptr);
+    waitForBubble();
+    eng::Sprite* face = hall->getFaceSprite();
+    ASSERT_NE(face, nullptr);
+    const std::string n = std::to_string(hall->getPatient());
+    const std::vector<std::string> talk = {"rw" + n + "_face_1.png", "rw" + n + "_face_5.png",
+                                           "nan" + n + "_face_1.png", "nan" + n + "_face_2.png"};
+
+    hall->wordZuiAction();
+    hall->wordZuiAction();  // a second call replaces the loop, never doubles it
+    EXPECT_EQ(face->getActionByTag(KR_HallScene::kBlinkTag), nullptr) << "the blink gave way";
+    ASSERT_NE(face->getActionByTag(KR_HallScene::kTalkTag), nullptr);
+    std::vector<std::string> seen;
+    const int framesPerPicture = static_cast<int>(KR_HallScene::kTalkFrameSeconds * 60 + 0.5f);
+    for (int i = 0; i < 8; ++i) {
+        director()->runFrames(1);
+        seen.push_back(pictureOf(face));
+        director()->runFrames(framesPerPicture - 1);
+    }
+    for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], talk[i % 4]) << i;
+
+    tapOn(hall->getGoItem());
+    EXPECT_EQ(face->getActionByTag(KR_HallScene::kTalkTag), nullptr);
+    EXPECT_EQ(pictureOf(face), "rw" + n + "_zc.png");
+}
+
 TEST_F(Hall, LogsItselfAndKeepsTheStickerAdUpWhileOnStage) {
     KR_HallScene* hall = showHall();
     ASSERT_NE(hall, nullptr);

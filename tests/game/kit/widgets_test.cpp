@@ -107,7 +107,12 @@ TEST(LabelNumber, ParsesLikeTheCounter) {
     EXPECT_EQ(parseLabelNumber("-7x"), -7);
     EXPECT_EQ(parseLabelNumber("abc"), 0);
     EXPECT_EQ(parseLabelNumber(""), 0);
-    EXPECT_EQ(parseLabelNumber("99999999999999999999999"), parseLabelNumber("99999999999999999999999"));
+    EXPECT_EQ(parseLabelNumber("+42"), 42);
+    // A text too long for 64 bits stays a large number of its own sign; it
+    // never wraps round to the other side.
+    const int64_t huge = parseLabelNumber("99999999999999999999999");
+    EXPECT_GE(huge, 100000000000000000LL);
+    EXPECT_EQ(parseLabelNumber("-99999999999999999999999"), -huge);
 }
 
 // --- background layer and base scene ---------------------------------------------------

@@ -8,6 +8,7 @@
 #include "eng/Sound.h"
 #include "eng/TextLabel.h"
 #include "kit/base/VXPopLayer.h"
+#include "kit/base/VXUtilities.h"
 #include "kit/popups/VXScrollView.h"
 #include "kit/popups/VXShopView.h"
 
@@ -73,6 +74,24 @@ protected:
     VXUI::VXPopLayer* pop = nullptr;
     eng::RefPtr<eng::Node> popHold;
 };
+
+// The index from which a list would start locking its cells: the share
+// `ratio` of the cells its delegate reports, truncated.
+TEST_F(Scroll, TheLockIndexIsTheDelegatesCellCountTimesTheRatio) {
+    cells.count = 7;
+    VXScrollView* view = open();
+    ASSERT_NE(view, nullptr);
+    struct Case {
+        int cells;
+        float ratio;
+        int index;
+    };
+    for (const Case& c : {Case{7, 0.5f, 3}, Case{7, 1.0f, 7}, Case{7, 0.0f, 0}, Case{10, 0.29f, 2}, Case{0, 0.8f, 0}}) {
+        cells.count = c.cells;
+        EXPECT_EQ(VXUtilities::getBeginAddLockIndex(&cells, view, c.ratio), c.index) << c.cells << " x " << c.ratio;
+    }
+    EXPECT_EQ(VXUtilities::getBeginAddLockIndex(static_cast<Cells*>(nullptr), view, 0.5f), 0);
+}
 
 TEST_F(Scroll, SevenCellsInRowsOfThreeHangFromTheRightHeights) {
     cells.count = 7;

@@ -107,6 +107,38 @@ TEST_F(InstructionPage, BackReturnsToANewHallAlsoDuringTheStartPause) {
     EXPECT_EQ(running<KR_PrepareToolsScene>(), nullptr);
 }
 
+TEST_F(InstructionPage, BackReleasedAsTheStartPauseRunsOutStaysInTheHall) {
+    loadShippedData();
+    setDoor(1);
+    // How many frames after the start tap the page leaves by itself.
+    KR_SelectLevelTipLayer* page = showPage(1);
+    ASSERT_NE(page, nullptr);
+    tapOn(page->getStartItem());
+    int framesToLeave = 0;
+    while (running<KR_PrepareToolsScene>() == nullptr && framesToLeave < 120) {
+        director()->stepFrame();
+        ++framesToLeave;
+    }
+    ASSERT_NE(running<KR_PrepareToolsScene>(), nullptr);
+    ASSERT_GE(framesToLeave, 2);
+
+    // Again, with the back button let go in exactly that frame.
+    page = showPage(1);
+    ASSERT_NE(page, nullptr);
+    tapOn(page->getStartItem());
+    director()->runFrames(framesToLeave - 2);
+    const eng::Vec2 back = centreOf(page->getBackItem());
+    down(back);
+    EXPECT_EQ(running<KR_SelectLevelTipLayer>(), page) << "the pause has not run out yet";
+    up(back);
+    EXPECT_EQ(effects("sub_button.wav"), 1);
+    EXPECT_NE(running<KR_HallScene>(), nullptr);
+    EXPECT_EQ(running<KR_PrepareToolsScene>(), nullptr);
+    director()->runSeconds(1.0);
+    EXPECT_NE(running<KR_HallScene>(), nullptr) << "back dropped the pending start";
+    EXPECT_EQ(director()->getSceneCount(), 1u);
+}
+
 // --- the ready tip --------------------------------------------------------------------------
 
 class TipListener : public UI_PrepareOkTipDelegate {

@@ -11,8 +11,13 @@
 #include "eng/TextLabel.h"
 #include "hospital/KR_HallScene.h"
 #include "hospital/KR_PrepareToolsScene.h"
+#include "treatment/KR_IntravenousScene.h"
 #include "treatment/KR_TreatmentStandIn.h"
 #include "treatment/KR_ButtNeedleScene.h"
+#include "treatment/KR_InjectionScene.h"
+#include "treatment/KR_TreatmentSceneFrame.h"
+#include "eng/Log.h"
+#include "treatment/KR_OralinjectionScene.h"
 #include "hospital/KR_toolsScrollView.h"
 #include "kit/base/VXPopLayer.h"
 
@@ -200,9 +205,22 @@ TEST_F(Prepare, ADamagedStoreNeitherSellsOnCreditNorOverflowsACount) {
     EXPECT_EQ(onDisk(keys::kCoins), "0");
     EXPECT_EQ(onDisk(ownedKey(2)), "1");
 
+    // At the ceiling no piece can be added: the purchase is refused and
+    // the coins stay.
     store(keys::kCoins, 100);
     buy(prep, 0);
-    EXPECT_EQ(onDisk(ownedKey(1)), "999999") << "held to its ceiling, never wrapped";
+    EXPECT_EQ(onDisk(ownedKey(1)), "2147483647") << "never wrapped";
+    EXPECT_EQ(onDisk(keys::kCoins), "100") << "no coins for a piece that cannot be added";
+    EXPECT_EQ(ownedText(prep, 0), "999999");
+    EXPECT_EQ(running<UI_CoinsNotEnoughDialog>(), nullptr);
+
+    // One below the ceiling the last piece is sold and the count stops there.
+    store(ownedKey(1).c_str(), 999998);
+    buy(prep, 0);
+    EXPECT_EQ(onDisk(ownedKey(1)), "999999");
+    EXPECT_EQ(onDisk(keys::kCoins), "90");
+    buy(prep, 0);
+    EXPECT_EQ(onDisk(ownedKey(1)), "999999");
     EXPECT_EQ(onDisk(keys::kCoins), "90");
 }
 
@@ -317,6 +335,27 @@ TEST_P(PrepareRoom, TheTipsOkLeadsToTheRoomsTreatment) {
         EXPECT_EQ(director()->getSceneCount(), 1u);
         return;
     }
+    if (door == 3) {
+        // Room 3 plays its own treatment, the blood draw.
+        EXPECT_NE(running<KR_InjectionScene>(), nullptr);
+        EXPECT_EQ(running<KR_TreatmentStandIn>(), nullptr);
+        EXPECT_EQ(director()->getSceneCount(), 1u);
+        return;
+    }
+    if (door == 2) {
+        // Room 2 plays its own treatment, the intravenous drip.
+        EXPECT_NE(running<KR_IntravenousScene>(), nullptr);
+        EXPECT_EQ(running<KR_TreatmentStandIn>(), nullptr);
+        EXPECT_EQ(director()->getSceneCount(), 1u);
+        return;
+    }
+    if (door == 4) {
+        // Room 4 starts with the oral medicine.
+        EXPECT_NE(running<KR_OralinjectionScene>(), nullptr);
+        EXPECT_EQ(running<KR_TreatmentStandIn>(), nullptr);
+        EXPECT_EQ(director()->getSceneCount(), 1u);
+        return;
+    }
     KR_TreatmentStandIn* room = running<KR_TreatmentStandIn>();
     ASSERT_NE(room, nullptr);
     EXPECT_EQ(room->getDoor(), door);
@@ -329,6 +368,27 @@ TEST_P(PrepareRoom, TheTipsOkLeadsToTheRoomsTreatment) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rooms, PrepareRoom, ::testing::Values(1, 2, 3, 4));
+
+// A treatment scene whose layer cannot be made answers no scene at all;
+// the child stays on the preparation rather than in a background with no
+// way out.
+TEST_F(Prepare, ATreatmentThatCannotBeBuiltKeepsThePreparation) {
+    makeCatalogue(4, 10);
+    makeRooms({{}});
+    KR_PrepareToolsScene::setTreatmentSceneFactory(
+        [](int) { return KR_TreatmentSceneFrame::assembleScene(nullptr); });
+    KR_PrepareToolsScene* prep = showPrep(1);
+    ASSERT_NE(prep, nullptr);
+    UI_PrepareOkTip* tip = tipOf(prep);
+    ASSERT_NE(tip, nullptr);
+    director()->runSeconds(0.3);
+    eng::LogCapture log;
+    tapOn(tip->getOkItem());
+    director()->runSeconds(0.5);
+    EXPECT_EQ(running<KR_PrepareToolsScene>(), prep);
+    EXPECT_EQ(director()->getSceneCount(), 1u);
+    EXPECT_EQ(log.count("tool preparation: the treatment of room 1 could not be built"), 1);
+}
 
 TEST_F(Prepare, ARoomWithoutAToolListIsReadyAtOnce) {
     for (int door : {0, 7}) {  // outside the table: the lookup answers null
@@ -412,6 +472,167 @@ TEST_F(Prepare, AToolTheRoomDoesNotNeedLandsOnTheRaisedBoard) {
     EXPECT_FALSE(prep->isBoardRaised()) << "down again by itself";
     EXPECT_EQ(prep->getBoard()->getParent(), prep->getBoardLayer());
     EXPECT_EQ(ownedText(prep, 6), "1");
+}
+
+// The raised board's state as a child would see it come to rest.
+void expectBoardAtRest(KR_PrepareToolsScene* prep, const eng::Vec2& rest, const char* when) {
+    TZTouchableSprite* board = prep->getBoard();
+    EXPECT_FALSE(prep->isBoardRaised()) << when;
+    EXPECT_FALSE(prep->isBoardBusy()) << when;
+    EXPECT_EQ(board->getParent(), prep->getBoardLayer()) << when;
+    EXPECT_NEAR(board->getPositionX(), rest.x, 0.01f) << when;
+    EXPECT_NEAR(board->getPositionY(), rest.y, 0.01f) << when;
+    EXPECT_EQ(prep->getRaiseLayer()->getChildrenCount(), 0u) << when << ": shield and dim layer gone";
+    EXPECT_TRUE(prep->getShelf()->isMoveEnabled()) << when;
+    EXPECT_TRUE(board->isTouchEnabled()) << when;
+}
+
+// A bought tool's flight that lands on a raised board takes it down; so
+// does a tap on it. When two of these come together the board goes down
+// once and comes to rest as after one.
+TEST_F(Prepare, TwoLoweringsTogetherBringTheBoardDownOnce) {
+    storeBool(keys::kTipLevel1, true);
+    makeCatalogue(8, 10);
+    makeRooms({{1, 1, 1, 2, 2, 2}});
+    store(keys::kCoins, 1000);
+    KR_PrepareToolsScene* prep = showPrep(1);
+    ASSERT_NE(prep, nullptr);
+    TZTouchableSprite* board = prep->getBoard();
+    const eng::Vec2 rest = board->getPosition();
+    const float boardTop = board->convertToWorldSpace(eng::Vec2(0, board->getContentSize().height)).y;
+    const eng::Vec2 onBoard(160, boardTop - 10);
+
+    struct Race {
+        const char* name;
+        int flights;        // needed tools bought one after the other
+        bool tapAsItLands;  // the child taps the raised board just before the landing
+    };
+    const Race races[] = {{"a tap as the flight lands", 1, true}, {"two flights landing together", 2, false}};
+    for (const Race& race : races) {
+        for (int n = 0; n < race.flights; ++n) tapOn(prep->getShelfItem(n));
+        director()->tap(onBoard);  // raised by hand while the tools fly
+        director()->runSeconds(0.7);  // the flights land 0.9 s after their purchase
+        ASSERT_TRUE(prep->isBoardRaised()) << race.name;
+        ASSERT_EQ(prep->getFlyLayer()->getChildrenCount(), static_cast<size_t>(race.flights)) << race.name;
+        if (race.tapAsItLands) {
+            tapOn(prep->getBoardCell(0));
+            EXPECT_TRUE(prep->isBoardBusy()) << race.name << ": going down";
+        }
+        director()->runSeconds(0.3);
+        EXPECT_EQ(prep->getFlyLayer()->getChildrenCount(), 0u) << race.name << ": landed";
+        director()->runSeconds(0.5);
+        expectBoardAtRest(prep, rest, race.name);
+
+        // The next tap raises it as usual, and the one after lowers it.
+        director()->tap(onBoard);
+        director()->runSeconds(0.3);
+        EXPECT_TRUE(prep->isBoardRaised()) << race.name;
+        tapOn(prep->getBoardCell(0));
+        director()->runSeconds(0.3);
+        expectBoardAtRest(prep, rest, race.name);
+    }
+}
+
+TEST_F(Prepare, TheBoardRisesASecondTimeToTheSamePlaceOverOneShield) {
+    makeCatalogue(8, 10);
+    makeRooms({{1}});
+    KR_PrepareToolsScene* prep = showPrep(1);
+    ASSERT_NE(prep, nullptr);
+    TZTouchableSprite* board = prep->getBoard();
+    const eng::Vec2 rest = board->getPosition();
+    const float boardTop = board->convertToWorldSpace(eng::Vec2(0, board->getContentSize().height)).y;
+    const auto raisedTop = [&] {
+        return prep->getBoardLayer()
+            ->convertToNodeSpace(board->convertToWorldSpace(
+                eng::Vec2(board->getContentSize().width / 2, board->getContentSize().height)))
+            .y;
+    };
+
+    float firstTop = 0;
+    for (int round = 1; round <= 2; ++round) {
+        const std::string when = "round " + std::to_string(round);
+        director()->tap(eng::Vec2(160, boardTop - 10));
+        director()->runSeconds(0.4);
+        ASSERT_TRUE(prep->isBoardRaised()) << when;
+        size_t shields = 0;
+        for (eng::Node* child : prep->getRaiseLayer()->getChildren())
+            shields += dynamic_cast<VXUI::VXPopLayer*>(child) ? 1 : 0;
+        EXPECT_EQ(shields, 1u) << when;
+        EXPECT_EQ(prep->getRaiseLayer()->getChildrenCount(), 2u) << when << ": the shield and one dim layer";
+        EXPECT_EQ(board->getParent(), prep->getRaiseLayer()->getChildByTag(KR_PrepareToolsScene::kRaiseShieldTag));
+        if (round == 1) firstTop = raisedTop();
+        EXPECT_NEAR(raisedTop(), firstTop, 0.5f) << when;
+
+        // The shield still keeps the shelf from selling.
+        tapOn(prep->getShelfItem(0));
+        EXPECT_EQ(onDisk(ownedKey(1)), "") << when;
+
+        tapOn(prep->getBoardCell(0));
+        director()->runSeconds(0.4);
+        expectBoardAtRest(prep, rest, when.c_str());
+    }
+}
+
+// The pulse that ends the other kind of flight: the flying copy goes, the
+// board picture pulses, and a raised board comes down afterwards.
+TEST_F(Prepare, ThePulsingFlightEndLowersARaisedBoardAfterThePulse) {
+    makeCatalogue(8, 10);
+    makeRooms({{1}});
+    KR_PrepareToolsScene* prep = showPrep(1);
+    ASSERT_NE(prep, nullptr);
+    const eng::Vec2 rest = prep->getBoard()->getPosition();
+    const float boardTop = prep->getBoard()->convertToWorldSpace(eng::Vec2(0, prep->getBoard()->getContentSize().height)).y;
+    director()->tap(eng::Vec2(160, boardTop - 10));
+    director()->runSeconds(0.3);
+    ASSERT_TRUE(prep->isBoardRaised());
+
+    eng::Sprite* flying = eng::Sprite::create("tool_syringe.png");
+    ASSERT_NE(flying, nullptr);
+    prep->getFlyLayer()->addChild(flying);
+    eng::Node* picture = prep->getBoardCell(0)->getChildByTag(KR_PrepareToolsScene::kCellPictureTag);
+    ASSERT_NE(picture, nullptr);
+    prep->coinsDeduceAnimationEnd(flying, picture);
+    EXPECT_EQ(prep->getFlyLayer()->getChildrenCount(), 0u);
+    director()->runSeconds(0.3);
+    EXPECT_NEAR(picture->getScale(), 0.6f, 1e-3);
+    director()->runSeconds(0.3);
+    EXPECT_NEAR(picture->getScale(), 0.4f, 1e-3);
+    EXPECT_TRUE(prep->isBoardRaised()) << "still up during the rest";
+    EXPECT_FALSE(prep->isBoardBusy());
+    director()->runSeconds(0.35);
+    EXPECT_TRUE(prep->isBoardBusy()) << "going down";
+    director()->runSeconds(0.3);
+    expectBoardAtRest(prep, rest, "after the pulse");
+
+    // On a resting board it pulses and leaves the board where it is.
+    prep->coinsDeduceAnimationEnd(nullptr, picture);
+    director()->runSeconds(1.2);
+    expectBoardAtRest(prep, rest, "pulse on a resting board");
+}
+
+// Taking the room's pieces in the preparation: a tool owned in full gives
+// its needed pieces, a tool owned short keeps what it has; the room's make
+// key is set; all in one flush.
+TEST_F(Prepare, DeducingTakesThePiecesOfToolsOwnedInFullAndMarksTheRoom) {
+    makeCatalogue(4, 10);
+    makeRooms({{1, 1, 2, 3}});
+    store(ownedKey(1).c_str(), 5);
+    store(ownedKey(2).c_str(), 1);
+    store(ownedKey(3).c_str(), 0);
+    store(ownedKey(4).c_str(), 7);
+    KR_PrepareToolsScene* prep = showPrep(1);
+    ASSERT_NE(prep, nullptr);
+    prep->deduceTheMaterialsNum();
+    EXPECT_EQ(onDisk(ownedKey(1)), "3") << "needed twice, owned five times";
+    EXPECT_EQ(onDisk(ownedKey(2)), "0");
+    EXPECT_EQ(onDisk(ownedKey(3)), "0") << "owned short: nothing taken, never below 0";
+    EXPECT_EQ(onDisk(ownedKey(4)), "7") << "not needed";
+    EXPECT_EQ(onDisk("ROOM_1"), "true");
+
+    // A damaged count is read within its range first.
+    store(ownedKey(1).c_str(), -4);
+    prep->deduceTheMaterialsNum();
+    EXPECT_EQ(onDisk(ownedKey(1)), "-4") << "a debt gives nothing and is left as stored";
 }
 
 TEST_F(Prepare, ATouchFromTheAdStripOverTheShelfNeitherScrollsNorBuys) {

@@ -131,7 +131,7 @@ TEST_F(ResultDrawn, ADrawingMadeInTheBookLiesOverThePictureAfterwards) {
     ASSERT_NE(book, nullptr);
     eng::Image* inBook = screen();
     ASSERT_NE(inBook, nullptr);
-    inBook->saveToFile(output_ + "02-colouring-stand-in.png", false);
+    inBook->saveToFile(output_ + "02-colouring-book.png", false);
     // The book shows the picture a top bar lower; paint a dot on it there.
     const float shift = book->getTopBarHeight() / 2;
     const eng::Vec2 inBookSpot = spot - eng::Vec2(0, shift);
@@ -175,6 +175,31 @@ TEST_F(ResultDrawn, ScreenshotShowsTheWholeScene) {
     EXPECT_GT(differing, total / 20) << "one flat colour";
     EXPECT_GT(nonBlack, total / 2) << "mostly black";
     EXPECT_TRUE(shot->saveToFile(output_ + "01-result.png", false));
+}
+
+// A layered figure is drawn in the patient's place: its hair shows where
+// the patient's picture was, and the table still stands in front.
+TEST_F(ResultDrawn, ALayeredFigureIsDrawnInThePatientsPlace) {
+    if (!harness_->hasGL()) GTEST_SKIP() << "no EGL here";
+    KR_DisplayScene* result = openResult(1);
+    ASSERT_NE(result, nullptr);
+    wait(2.5);
+    eng::Image* before = screen();
+    ASSERT_NE(before, nullptr);
+    const eng::Vec2 tableAt = centreOf(result->getTable());
+    const eng::Color4B tableColour = drawnAt(before, tableAt);
+
+    result->initPeople_4();
+    wait(0.1);
+    eng::Sprite* body = result->getPatientSprite();
+    ASSERT_NE(body, nullptr);
+    ASSERT_EQ(body->getChildrenCount(), 2u);
+    eng::Node* hair = body->getChildren()[1];
+    eng::Image* after = screen();
+    ASSERT_NE(after, nullptr);
+    EXPECT_NE(drawnAt(after, centreOf(hair)), drawnAt(before, centreOf(hair))) << "the hair is drawn";
+    EXPECT_EQ(drawnAt(after, tableAt), tableColour) << "the table stays in front";
+    EXPECT_TRUE(after->saveToFile(output_ + "04-result-layered-figure.png", false));
 }
 
 }  // namespace

@@ -185,6 +185,69 @@ TEST_F(ResultTest, BuilderArgumentsJoinThePicture) {
     elsewhere->release();
 }
 
+struct FigureCase {
+    void (KR_DisplayScene::*build)();
+    const char* family;
+};
+
+// Each other figure takes the patient's place behind the table: its body
+// with the eyes and the hair of its family on it.
+TEST_F(ResultTest, OtherFiguresAreLayeredFromTheirFamilysPictures) {
+    const FigureCase cases[] = {{&KR_DisplayScene::initPeople_2, "nan2"},
+                                {&KR_DisplayScene::initPeople_3, "nan3"},
+                                {&KR_DisplayScene::initPeople_4, "nan5"}};
+    KR_DisplayScene* result = openResult(2);
+    ASSERT_NE(result, nullptr);
+    eng::Node* picture = result->getPictureNode();
+    const eng::Sprite* table = result->getTable();
+    ASSERT_NE(table, nullptr);
+    for (const FigureCase& c : cases) {
+        SCOPED_TRACE(c.family);
+        (result->*c.build)();
+        eng::Sprite* body = result->getPatientSprite();
+        ASSERT_NE(body, nullptr);
+        const std::string family = c.family;
+        EXPECT_EQ(pictureOf(body), family + ".png");
+        EXPECT_EQ(body->getParent(), picture);
+        EXPECT_LT(body->getZOrder(), table->getZOrder()) << "behind the table";
+        EXPECT_FLOAT_EQ(body->getScale(), 0.8f);
+        EXPECT_EQ(body->getAnchorPoint(), eng::Vec2(0.5f, 0));
+        std::vector<std::string> layers;
+        for (eng::Node* child : body->getChildren()) layers.push_back(pictureOf(child));
+        EXPECT_EQ(layers, (std::vector<std::string>{family + "_yan.png", family + "-toufa1.png"}));
+        // One figure at a time: the earlier patient or figure is gone.
+        int figures = 0;
+        for (eng::Node* child : picture->getChildren())
+            if (child != table && dynamic_cast<eng::Sprite*>(child)) ++figures;
+        EXPECT_EQ(figures, 1);
+    }
+    // The figure is part of what share captures: it lies in the content layer.
+    EXPECT_EQ(result->getPatientSprite()->getParent()->getParent(), result->getContentLayer());
+}
+
+// The sparkles never run out: each that has faded gives way to a new one.
+TEST_F(ResultTest, FiveSparklesKeepReplacingThemselves) {
+    KR_DisplayScene* result = openResult(1);
+    ASSERT_NE(result, nullptr);
+    eng::Node* stars = result->getStarLayer();
+    result->showStarAnimation();
+    ASSERT_EQ(stars->getChildrenCount(), static_cast<size_t>(KR_DisplayScene::kStarCount));
+    for (eng::Node* star : stars->getChildren()) {
+        EXPECT_EQ(pictureOf(star), "ui_gy.png");
+        EXPECT_EQ(star->getOpacity(), 0) << "each starts unseen and grows in";
+        star->setTag(1);  // the first five
+    }
+    for (int second = 0; second < 6; ++second) {
+        wait(1.0);
+        EXPECT_EQ(stars->getChildrenCount(), static_cast<size_t>(KR_DisplayScene::kStarCount)) << second;
+    }
+    for (eng::Node* star : stars->getChildren()) {
+        EXPECT_NE(star->getTag(), 1) << "every first sparkle has been replaced";
+        const eng::Vec2 at = star->getPosition();
+        EXPECT_TRUE(at.x >= 0 && at.x < 320 && at.y >= 0 && at.y < 480) << "inside the design size";
+    }
+}
+
 TEST_F(ResultTest, ShareThatCannotWriteThePictureOpensNoSheetAndStaysUsable) {
     KR_DisplayScene* result = openResult();
     ASSERT_NE(result, nullptr);

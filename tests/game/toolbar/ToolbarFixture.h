@@ -38,6 +38,10 @@ public:
         if (flushOnUnlock) eng::Settings::getInstance().flush();
     }
     void onToolClosePurchaseCoins() override { ++closeCoinsCalls; }
+    bool acceptsToolPurchase(int tag) override {
+        asked.push_back(tag);
+        return accepts;
+    }
 
     // Counts the coins notices (observer registered by the test).
     void heard(eng::Ref*) { ++posts; }
@@ -49,6 +53,8 @@ public:
     int toolbarCalls = 0;
     int closeCoinsCalls = 0;
     bool flushOnUnlock = true;
+    bool accepts = true;
+    std::vector<int> asked;  // the tags the dialog asked about
 };
 
 class ToolbarTest : public halltest::HallTest {

@@ -7,6 +7,8 @@
 
 #include "ToolbarFixture.h"
 #include "eng/Director.h"
+#include "dialogs/UI_PurchaseCoinsLayer.h"
+#include "dialogs/UI_PurchaseGemsLayer.h"
 #include "eng/Menu.h"
 #include "widgets/TZImageLabelSprite.h"
 
@@ -175,18 +177,21 @@ TEST_F(ToolbarTest, ReturningFromAPushedSceneCountsToTheNewValues) {
 
 TEST_F(ToolbarTest, TheObserverEndsWithTheBar) {
     auto& centre = eng::NotificationCenter::getInstance();
+    const size_t observersBefore = centre.observerCount();
     {
         eng::RefPtr<KR_CommonTopToolBarLayer> bar(KR_CommonTopToolBarLayer::create(nullptr, true));
         ASSERT_TRUE(bar);
         EXPECT_TRUE(centre.hasObserver(bar.get(), notes::kCoinsChanged));
+        EXPECT_EQ(centre.observerCount(), observersBefore + 1);
         director()->drainPool();
         store(keys::kCoins, 12);
         centre.post(notes::kCoinsChanged);  // not on stage: heard all the same
         EXPECT_EQ(bar->getCoinsLabel()->getText(), "12");
     }
     director()->drainPool();
-    centre.post(notes::kCoinsChanged);  // the bar is gone; nothing may be called
-    SUCCEED();
+    EXPECT_EQ(centre.observerCount(), observersBefore) << "the bar took its observer with it";
+    centre.post(notes::kCoinsChanged);  // the bar is gone; nothing may be called (the sanitizer run checks)
+    EXPECT_EQ(centre.observerCount(), observersBefore);
 }
 
 TEST_F(ToolbarTest, PlusButtonsSoundWhileEnabledAndDoNothingWhileDisabled) {
@@ -230,19 +235,41 @@ TEST_F(ToolbarTest, PlusButtonsSoundWhileEnabledAndDoNothingWhileDisabled) {
     EXPECT_EQ(treatment_->toolbarCalls, 0) << "the bar never calls its delegate";
 }
 
-TEST_F(ToolbarTest, PurchaseListenerOperations) {
+// The bar is the listener of the dialogs its plus buttons open: closing the
+// exchange leaves the counters alone (the exchange announces its own
+// changes), closing the free-gems offer redraws them.
+TEST_F(ToolbarTest, ClosingTheDialogsOfThePlusButtons) {
     runScene();
     KR_CommonTopToolBarLayer* bar = addToolbar();
     ASSERT_NE(bar, nullptr);
-    // Closing the exchange leaves the counters as they were.
+    // Counts changed behind the bar's back, without the notice.
     store(keys::kCoins, 77);
-    bar->onPurchaseCoinsSucceeded();
-    bar->onClosePurchaseCoins();
-    bar->onClosePurchaseGems();
-    EXPECT_EQ(bar->getCoinsLabel()->getText(), "0");
-    // The free-gems offer's close refreshes.
-    bar->onPurchaseGemsSucceeded();
-    EXPECT_EQ(bar->getCoinsLabel()->getText(), "77");
+    store(keys::kGems, 9);
+
+    tapOn(bar->getCoinsPlusItem());
+    UI_PurchaseCoinsLayer* exchange = running<UI_PurchaseCoinsLayer>();
+    ASSERT_NE(exchange, nullptr);
+    EXPECT_EQ(exchange->getDelegate(), bar);
+    director()->runSeconds(0.3);
+    tapOn(exchange->getCloseItem());
+    director()->runFrames(1);
+    EXPECT_EQ(running<UI_PurchaseCoinsLayer>(), nullptr);
+    director()->runSeconds(0.35);
+    EXPECT_EQ(shown(bar->getCoinsLabel()), "0") << "the exchange's close redraws nothing";
+    EXPECT_EQ(shown(bar->getGemsLabel()), "0");
+
+    tapOn(bar->getGemsPlusItem());
+    UI_PurchaseGemsLayer* offer = running<UI_PurchaseGemsLayer>();
+    ASSERT_NE(offer, nullptr);
+    EXPECT_EQ(offer->getDelegate(), bar);
+    director()->runSeconds(0.3);
+    tapOn(offer->getCloseItem());
+    director()->runFrames(1);
+    EXPECT_EQ(running<UI_PurchaseGemsLayer>(), nullptr);
+    director()->runSeconds(0.35);
+    EXPECT_EQ(shown(bar->getCoinsLabel()), "77") << "the free-gems offer's close redraws both";
+    EXPECT_EQ(shown(bar->getGemsLabel()), "9");
+    EXPECT_EQ(treatment_->toolbarCalls, 0);
 }
 
 struct StoredCase {

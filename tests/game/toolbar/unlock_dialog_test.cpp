@@ -177,6 +177,36 @@ TEST_F(ToolbarTest, WithoutAListenerNoGemsAreTaken) {
     EXPECT_EQ(stored(keys::kGems), 40);
 }
 
+TEST_F(ToolbarTest, AListenerThatRefusesTheStyleIsNotCharged) {
+    store(keys::kGems, 25);
+    runScene();
+    treatment_->accepts = false;
+    UI_UnlockToolDialog* dialog = openUnlock(20, "mq3.png", 1003);
+    ASSERT_NE(dialog, nullptr);
+    director()->runSeconds(0.3);
+    tapOn(dialog->getUnlockItem());
+    director()->runFrames(2);
+    EXPECT_EQ(treatment_->asked, std::vector<int>{1003});
+    EXPECT_TRUE(treatment_->unlocked.empty()) << "not told of an unlock it refused";
+    EXPECT_EQ(stored(keys::kGems), 25) << "not even in memory";
+    EXPECT_EQ(treatment_->posts, 0);
+    EXPECT_FALSE(onStage(dialog)) << "the dialog closes";
+    reloadFromDisk();
+    EXPECT_EQ(stored(keys::kGems), 25);
+    EXPECT_EQ(effects("sub_button.wav"), 1);
+    EXPECT_EQ(running<UI_CoinsNotEnoughDialog>(), nullptr);
+
+    // With too few gems as well: no offer of gems for a style not for sale.
+    store(keys::kGems, 5);
+    dialog = openUnlock(20, "mq3.png", 1003);
+    ASSERT_NE(dialog, nullptr);
+    dialog->clickUnlock();
+    EXPECT_FALSE(onStage(dialog));
+    EXPECT_EQ(running<UI_CoinsNotEnoughDialog>(), nullptr);
+    EXPECT_EQ(stored(keys::kGems), 5);
+    EXPECT_TRUE(treatment_->unlocked.empty());
+}
+
 TEST_F(ToolbarTest, ANegativePriceTakesNoGemsAndGivesNone) {
     store(keys::kGems, 7);
     runScene();
