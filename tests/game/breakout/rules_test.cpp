@@ -258,6 +258,7 @@ TEST_F(Rules, ABrickTurnsTheBallByTheSideItWasHitOnAndGoes) {
         ASSERT_NE(game, nullptr);
         Brick* brick = brickAt(3, 5);
         ASSERT_NE(brick, nullptr);
+        const eng::RefPtr<Brick> hold(brick);  // looked at after it left the wall
         keepOnly({brick});
         const int bricksBefore = game->getBrickCount();
         const eng::Size b = game->getBrickSize(), q = game->getBallSize();
@@ -284,6 +285,7 @@ TEST_F(Rules, TwoBricksInOneFrameBothGoAndTheirTurnsCancel) {
     Brick* b = brickAt(9, 5);
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
+    const eng::RefPtr<Brick> holdA(a), holdB(b);
     keepOnly({a, b});
     const eng::Vec2 joint = (a->getPosition() + b->getPosition()) * 0.5f;
     const float below = (game->getBrickSize().height + game->getBallSize().height) / 2 - 1;
@@ -324,6 +326,7 @@ TEST_F(Rules, OnlyLowerBricksDropPickUpsByTheDraw) {
         ASSERT_NE(game, nullptr);
         Brick* brick = brickAt(c.row, 0);
         ASSERT_NE(brick, nullptr);
+        const eng::RefPtr<Brick> hold(brick);
         keepOnly({brick});
         PropElement* ball = game->getExtraBallPickUp();
         PropElement* rocket = game->getRocketPickUp();
@@ -374,6 +377,7 @@ TEST_F(Rules, AtMostThreePickUpsOfEachKindAndOnlyTheKindsLeft) {
     eng::Random::getInstance().scriptU32({61});
     Brick* last = lowestIn(column);
     ASSERT_NE(last, nullptr);
+    const eng::RefPtr<Brick> hold(last);
     place(firstBall(), last->getPosition() - eng::Vec2(0, 11), 0, 0.01f);
     director()->stepFrame();
     EXPECT_EQ(last->getParent(), nullptr);
