@@ -5,6 +5,7 @@
 #include "minigames/MiniGameGames.h"
 #include "minigames/MiniGameMainPage.h"
 #include "minigames/breakout/MiniGameBreakOutScene.h"
+#include "minigames/cardmemory/MiniGameCardMemoryLayer.h"
 #include "minigames/standin/MiniGameStandInGame.h"
 #include "treatment/KR_ButtNeedleScene.h"
 #include "treatment/KR_InjectionScene.h"
@@ -36,4 +37,9 @@ void registerGameRoutes() {
     for (int id = 1; id <= MiniGameGames::kHubGames; ++id) MiniGameGames::setSceneBuilder(id, MiniGameStandInGame::scene);
     MiniGameGames::setSceneBuilder(breakout::kGameId, breakOut);
     KR_PrepareToolsScene::setTreatmentSceneFactory(treatmentScene);
+}
+
+eng::Scene* createHospitalSceneByName(const std::string& name) {
+    if (name == "card-memory") return MiniGameCardMemoryLayer::scene();
+    return nullptr;
 }

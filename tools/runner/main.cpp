@@ -34,19 +34,21 @@ struct Options {
     bool demo = false;
     bool seeded = false;
     int seed = 0;
+    std::string scene;
 };
 
 void usage() {
     fprintf(stderr,
             "usage: hospital_runner [--width W] [--height H] [--frames N] [--out file.png]\n"
             "                       [--script FILE] [--shots-dir DIR] [--shot-at F[,F...]] [--no-scene-shots]\n"
-            "                       [--demo] [--seed N]\n"
+            "                       [--demo] [--seed N] [--scene NAME]\n"
             "  --frames N       frames to run (at least the script's length)\n"
             "  --out FILE       screenshot of the last frame\n"
             "  --script FILE    input script: tap/down/move/up X Y, key back|menu, tilt X Y Z, wait N, shot NAME.png\n"
             "  --shots-dir DIR  folder for screenshots at scene changes, --shot-at frames and script shots\n"
             "  --demo           run the demo scene even when the game is built\n"
-            "  --seed N         both random sources seeded with N after start-up (a repeatable run)\n");
+            "  --seed N         both random sources seeded with N after start-up (a repeatable run)\n"
+            "  --scene NAME     after start-up, push the game's scene NAME (card-memory)\n");
 }
 
 bool parseInt(const char* s, int& out) {
@@ -103,6 +105,9 @@ bool parse(int argc, char** argv, Options& o) {
                 return false;
             }
             o.seeded = true;
+        } else if (a == "--scene") {
+            if (!(v = next())) return false;
+            o.scene = v;
         } else if (a == "--demo") {
             o.demo = true;
         } else if (a == "--help" || a == "-h") {
@@ -178,6 +183,20 @@ int main(int argc, char** argv) {
     if (o.seeded) {
         eng::Random::getInstance().srand48(o.seed);
         eng::Random::getInstance().seedU32(static_cast<uint64_t>(static_cast<uint32_t>(o.seed)));
+    }
+
+    // A scene nothing in the game opens, pushed over the start scene.
+    if (!o.scene.empty()) {
+        eng::Scene* scene = runner::sceneByName(o.scene);
+        if (!scene) {
+            fprintf(stderr, "runner: no scene named %s\n", o.scene.c_str());
+            director->setApplication(nullptr);
+            eng::Director::destroyInstance();
+            app.reset();
+            host::setBackend(nullptr);
+            return 2;
+        }
+        director->pushScene(scene);
     }
 
     runner::ScriptPlayer player(script);
