@@ -206,6 +206,4 @@ private:
     bool rocketPresent_ = false;
     eng::Vec2 lastTouch_, currentTouch_;
     int followedTouch_ = -1;
-
-    friend class breakout::Ball;
 };
