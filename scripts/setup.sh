@@ -5,12 +5,13 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
-  libpng-dev libjpeg-dev libfreetype-dev libpugixml-dev libsqlite3-dev libssl-dev libcurl4-openssl-dev
+  libpng-dev libjpeg-dev libtiff-dev libfreetype-dev libpugixml-dev libsqlite3-dev libssl-dev libcurl4-openssl-dev
   libsdl2-dev libsdl2-mixer-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation2
-  default-jdk-headless xvfb xauth
+  default-jdk-headless xvfb xauth xdotool
   fonts-noto-cjk
+  clang
 )
 
 missing=()
