@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
-  libpng-dev libjpeg-dev libfreetype-dev libpugixml-dev libsqlite3-dev libssl-dev libcurl4-openssl-dev
+  libpng-dev libjpeg-dev libtiff-dev libfreetype-dev libpugixml-dev libsqlite3-dev libssl-dev libcurl4-openssl-dev
   libsdl2-dev libsdl2-mixer-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation2

@@ -52,7 +52,10 @@ bool TZTouchableSprite::initSprite() {
 void TZTouchableSprite::setTouchEnabled(bool enabled) {
     if (enabled == touchEnabled) return;
     touchEnabled = enabled;
-    if (!enabled) moving = false;  // the drag ends silently
+    if (!enabled) {  // the drag ends silently
+        moving = false;
+        dragTouchId = -1;
+    }
 }
 
 void TZTouchableSprite::setRect(const eng::Rect& rect) {
@@ -93,21 +96,28 @@ void TZTouchableSprite::onExit() {
     unregisterWithTouchDispatcher();
     // A drag cut short by leaving the stage is over; no notice follows.
     moving = false;
+    dragTouchId = -1;
 }
 
 bool TZTouchableSprite::onTouchBegan(eng::Touch* touch) {
-    if (!touch || !touchEnabled || !visibleUpTheTree(this)) return false;
+    // A second finger during a drag is left to others.
+    if (!touch || moving || !touchEnabled || !visibleUpTheTree(this)) return false;
     const eng::Vec2 own = getPointInParentNode(touch, this);
     const eng::Vec2 inParent = getPointInParentNode(touch, getParent());
-    moving = getRect().containsPoint(own);
-    if (!moving) return false;
+    if (!getRect().containsPoint(own)) return false;
+    moving = true;
+    dragTouchId = touch->getID();
     lastPoint = inParent;
     if (delegate) delegate->didStartMovingSprite(this);
     return true;
 }
 
+bool TZTouchableSprite::followsTouch(const eng::Touch* touch) const {
+    return touch && touchEnabled && moving && touch->getID() == dragTouchId;
+}
+
 void TZTouchableSprite::onTouchMoved(eng::Touch* touch) {
-    if (!touch || !touchEnabled || !moving) return;
+    if (!followsTouch(touch)) return;
     const eng::Vec2 inParent = getPointInParentNode(touch, getParent());
     setPosition(getPosition() + (inParent - lastPoint));
     lastPoint = inParent;
@@ -115,8 +125,9 @@ void TZTouchableSprite::onTouchMoved(eng::Touch* touch) {
 }
 
 void TZTouchableSprite::onTouchEnded(eng::Touch* touch) {
-    if (!touchEnabled || !moving) return;
+    if (!followsTouch(touch)) return;
     moving = false;
+    dragTouchId = -1;
     if (delegate) delegate->didEndMovingSprite(this);
 }
 

@@ -9,7 +9,9 @@
 // stays under the finger whatever its own or its parent's scale), and tells
 // its delegate when a drag starts, after every step and when it ends.
 // Claimed touches are swallowed, so two overlapping tools never move
-// together.
+// together. One finger drags at a time: while a drag is on, the sprite
+// claims no other touch and follows only the touch it claimed, so a second
+// finger neither ends the drag nor makes the tool jump.
 //
 // Touch registration: on entering the stage it registers a swallowing
 // targeted handler at priority 1 (not at the stored priority); on leaving
@@ -102,6 +104,9 @@ public:
     static constexpr int kDefaultTouchPriority = 1;
 
 protected:
+    // The touch is the one this sprite is dragging by.
+    bool followsTouch(const eng::Touch* touch) const;
+
     TZTouchableSpriteDelegate* delegate = nullptr;  // not retained
     eng::Vec2 lastPoint;                            // parent's space
     int touchableSpritePriority = kDefaultTouchPriority;
@@ -110,4 +115,5 @@ protected:
     bool hasCustomRect = false;
     bool moving = false;
     bool touchEnabled = true;
+    int dragTouchId = -1;  // the touch being followed while moving
 };

@@ -1,8 +1,10 @@
 #include "eng/Director.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "eng/ActionManager.h"
+#include "eng/Image.h"
 #include "eng/Log.h"
 #include "eng/Scheduler.h"
 #include "eng/Transition.h"
@@ -35,7 +37,9 @@ Director::Director()
       actionManager_(std::make_unique<ActionManager>()),
       touchDispatcher_(std::make_unique<TouchDispatcher>()),
       keypadDispatcher_(std::make_unique<KeypadDispatcher>()),
-      accelerometer_(std::make_unique<Accelerometer>()) {}
+      accelerometer_(std::make_unique<Accelerometer>()) {
+    Image::setMaxPictureSide(renderer_->maxTextureSize());
+}
 
 Director::~Director() = default;
 
@@ -83,12 +87,14 @@ void Director::setRenderer(std::unique_ptr<Renderer> renderer) {
         return;
     }
     renderer_ = std::move(renderer);
+    Image::setMaxPictureSide(renderer_->maxTextureSize());
 }
 
 Renderer& Director::getRenderer() { return *renderer_; }
 
 void Director::setFrameSize(float widthPixels, float heightPixels) {
     frameSize_ = Size(widthPixels, heightPixels);
+    letterbox_ = false;
     if (widthPixels <= 0 || heightPixels <= 0)
         setDesignResolutionSize(320, 480);
     else
@@ -104,9 +110,38 @@ void Director::setDesignResolutionSize(float width, float height) {
     winSize_ = Size(width, height);
 }
 
+void Director::resizeFrame(float widthPixels, float heightPixels) {
+    if (!(widthPixels > 0) || !(heightPixels > 0) || !std::isfinite(widthPixels) || !std::isfinite(heightPixels)) {
+        ENG_WARN("resizeFrame: %gx%g is not a size; ignored", widthPixels, heightPixels);
+        return;
+    }
+    frameSize_ = Size(widthPixels, heightPixels);
+    letterbox_ = true;
+}
+
+Rect Director::getViewportInPixels() const {
+    const Rect whole(0, 0, frameSize_.width, frameSize_.height);
+    if (!letterbox_ || winSize_.width <= 0 || winSize_.height <= 0) return whole;
+    const float scale = std::min(frameSize_.width / winSize_.width, frameSize_.height / winSize_.height);
+    // Whole pixels, so the bars are crisp and input matches the drawing.
+    const float width = std::max(1.f, std::round(winSize_.width * scale));
+    const float height = std::max(1.f, std::round(winSize_.height * scale));
+    return Rect(std::floor((frameSize_.width - width) / 2), std::floor((frameSize_.height - height) / 2), width, height);
+}
+
 float Director::getFrameScale() const {
-    if (frameSize_.width <= 0 || winSize_.width <= 0) return 1.f;
-    return frameSize_.width / winSize_.width;
+    if (winSize_.width <= 0) return 1.f;
+    const Rect viewport = getViewportInPixels();
+    if (viewport.size.width <= 0) return 1.f;
+    return viewport.size.width / winSize_.width;
+}
+
+Vec2 Director::convertFrameToView(const Vec2& framePixel) const {
+    const Rect viewport = getViewportInPixels();
+    const float scale = std::max(1e-6f, getFrameScale());
+    // The viewport's top edge, counted from the frame's top.
+    const float top = frameSize_.height - viewport.getMaxY();
+    return Vec2((framePixel.x - viewport.getMinX()) / scale, (framePixel.y - top) / scale);
 }
 
 // --- frame loop control ---------------------------------------------------------
@@ -353,6 +388,7 @@ void Director::frame(double dt) {
 
 void Director::drawScene() {
     Renderer& r = *renderer_;
+    r.setScreenViewport(letterbox_ ? getViewportInPixels() : Rect());
     r.beginFrame(frameSize_, winSize_);
     if (running_) running_->visit(r, AffineTransform::identity());
     if (notificationNode_) notificationNode_->visit(r, AffineTransform::identity());

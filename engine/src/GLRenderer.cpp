@@ -71,6 +71,9 @@ GLContext* g_currentContext = nullptr;
 struct Target {
     GLuint framebuffer = 0;
     int width = 0, height = 0;       // pixels
+    // Where the points land inside the pixels (the whole target unless the
+    // screen is letterboxed).
+    int viewX = 0, viewY = 0, viewWidth = 0, viewHeight = 0;
     Size points;                     // projection extent
     std::vector<Rect> scissors;      // world points, already intersected
 };
@@ -114,6 +117,9 @@ public:
             return false;
         }
         glUseProgram(program_);
+        GLint maxSide = 0;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
+        maxTextureSize_ = maxSide > 0 ? static_cast<int>(maxSide) : kDefaultMaxTextureSize;
         projectionLocation_ = glGetUniformLocation(program_, "u_projection");
         glUniform1i(glGetUniformLocation(program_, "u_texture"), 0);
 
@@ -180,6 +186,7 @@ public:
         screen_.width = w;
         screen_.height = h;
         screen_.points = (designPoints.width > 0 && designPoints.height > 0) ? designPoints : framePixels;
+        fitScreenViewport();
         if (!screen_.scissors.empty()) {
             ENG_WARN("Renderer: %zu scissor(s) left from the last frame; dropped", screen_.scissors.size());
             screen_.scissors.clear();
@@ -506,9 +513,33 @@ private:
         return true;
     }
 
+    // The screen's viewport from the one asked for, kept inside the frame;
+    // the whole frame when none is asked for or it is unusable.
+    void fitScreenViewport() {
+        const Rect& want = screenViewport_;
+        screen_.viewX = 0;
+        screen_.viewY = 0;
+        screen_.viewWidth = screen_.width;
+        screen_.viewHeight = screen_.height;
+        if (!(want.size.width >= 1 && want.size.height >= 1) || !std::isfinite(want.getMaxX()) ||
+            !std::isfinite(want.getMaxY()))
+            return;
+        const int x0 = std::clamp(static_cast<int>(std::lround(want.getMinX())), 0, screen_.width - 1);
+        const int y0 = std::clamp(static_cast<int>(std::lround(want.getMinY())), 0, screen_.height - 1);
+        const int x1 = std::clamp(static_cast<int>(std::lround(want.getMaxX())), x0 + 1, screen_.width);
+        const int y1 = std::clamp(static_cast<int>(std::lround(want.getMaxY())), y0 + 1, screen_.height);
+        screen_.viewX = x0;
+        screen_.viewY = y0;
+        screen_.viewWidth = x1 - x0;
+        screen_.viewHeight = y1 - y0;
+    }
+
+    static int viewWidthOf(const Target& t) { return t.viewWidth > 0 ? t.viewWidth : t.width; }
+    static int viewHeightOf(const Target& t) { return t.viewHeight > 0 ? t.viewHeight : t.height; }
+
     void bindTarget(const Target& t) {
         glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
-        glViewport(0, 0, t.width, t.height);
+        glViewport(t.viewX, t.viewY, viewWidthOf(t), viewHeightOf(t));
         const float w = t.points.width > 0 ? t.points.width : 1.f;
         const float h = t.points.height > 0 ? t.points.height : 1.f;
         glUniform4f(projectionLocation_, 2.f / w, 2.f / h, -1.f, -1.f);
@@ -521,12 +552,12 @@ private:
             return;
         }
         const Rect& r = t.scissors.back();
-        const float sx = t.width / (t.points.width > 0 ? t.points.width : 1.f);
-        const float sy = t.height / (t.points.height > 0 ? t.points.height : 1.f);
-        const int x0 = static_cast<int>(std::lround(r.getMinX() * sx));
-        const int y0 = static_cast<int>(std::lround(r.getMinY() * sy));
-        const int x1 = static_cast<int>(std::lround(r.getMaxX() * sx));
-        const int y1 = static_cast<int>(std::lround(r.getMaxY() * sy));
+        const float sx = viewWidthOf(t) / (t.points.width > 0 ? t.points.width : 1.f);
+        const float sy = viewHeightOf(t) / (t.points.height > 0 ? t.points.height : 1.f);
+        const int x0 = t.viewX + static_cast<int>(std::lround(r.getMinX() * sx));
+        const int y0 = t.viewY + static_cast<int>(std::lround(r.getMinY() * sy));
+        const int x1 = t.viewX + static_cast<int>(std::lround(r.getMaxX() * sx));
+        const int y1 = t.viewY + static_cast<int>(std::lround(r.getMaxY() * sy));
         glEnable(GL_SCISSOR_TEST);
         glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
     }
@@ -557,6 +588,10 @@ private:
     float globalOpacity_ = 1.f, savedOpacity_ = 1.f;
     int drawCalls_ = 0, lastDrawCalls_ = 0;
     bool warnedForeignTexture_ = false;
+    int maxTextureSize_ = kDefaultMaxTextureSize;
+
+public:
+    int maxTextureSize() const override { return maxTextureSize_; }
 };
 
 }  // namespace

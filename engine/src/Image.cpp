@@ -2,10 +2,14 @@
 
 #include <png.h>
 #include <jpeglib.h>
+#include <tiffio.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <csetjmp>
+#include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -79,6 +83,23 @@ bool Image::initWithRGBA(int width, int height, std::vector<uint8_t> rgba, bool 
     return true;
 }
 
+namespace {
+std::atomic<int> g_maxPictureSide{Image::kLargestPictureSide};
+
+// What a decoder library may allocate for its own tables and buffers, apart
+// from the picture itself (checked against maxPictureSide first).
+constexpr long kDecoderMemoryLimit = 96L * 1024 * 1024;
+constexpr png_alloc_size_t kPngChunkLimit = 8u * 1024u * 1024u;
+}  // namespace
+
+void Image::setMaxPictureSide(int side) { g_maxPictureSide = std::clamp(side, 1, kLargestPictureSide); }
+int Image::maxPictureSide() { return g_maxPictureSide.load(); }
+
+bool Image::isAcceptableSize(long long width, long long height) {
+    const long long limit = maxPictureSide();
+    return width >= 1 && height >= 1 && width <= limit && height <= limit;
+}
+
 Image::Format Image::detectFormat(const uint8_t* data, size_t size) {
     if (!data) return Format::Unknown;
     static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -94,7 +115,7 @@ bool Image::initWithData(const uint8_t* data, size_t size) {
     switch (detectFormat(data, size)) {
         case Format::PNG: return decodePNG(data, size);
         case Format::JPEG: return decodeJPEG(data, size);
-        case Format::TIFF: ENG_WARN("Image: TIFF is not supported"); return false;
+        case Format::TIFF: return decodeTIFF(data, size);
         default: ENG_WARN("Image: unknown picture format (%zu bytes)", size); return false;
     }
 }
@@ -170,13 +191,18 @@ bool Image::decodePNG(const uint8_t* data, size_t size) {
         return false;
     }
     png_set_read_fn(png, &state, pngRead);
+    // The header is refused by libpng itself beyond these, before any row
+    // memory exists; ancillary chunks get a cap of their own.
+    png_set_user_limits(png, static_cast<png_uint_32>(maxPictureSide()), static_cast<png_uint_32>(maxPictureSide()));
+    png_set_chunk_malloc_max(png, kPngChunkLimit);
+    png_set_chunk_cache_max(png, 1000);
     png_read_info(png, info);
     png_uint_32 w = png_get_image_width(png, info);
     png_uint_32 h = png_get_image_height(png, info);
     int colorType = png_get_color_type(png, info);
     int depth = png_get_bit_depth(png, info);
     bool alpha = (colorType & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);
-    if (w == 0 || h == 0 || w > 16384 || h > 16384) png_error(png, "unreasonable picture size");
+    if (!isAcceptableSize(w, h)) png_error(png, "picture larger than the largest texture");
 
     if (depth == 16) png_set_strip_16(png);
     if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
@@ -240,11 +266,20 @@ bool Image::decodeJPEG(const uint8_t* data, size_t size) {
     }
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, const_cast<unsigned char*>(data), static_cast<unsigned long>(size));
+    cinfo.mem->max_memory_to_use = kDecoderMemoryLimit;
     jpeg_read_header(&cinfo, TRUE);
+    if (!isAcceptableSize(cinfo.image_width, cinfo.image_height)) {
+        ENG_WARN("JPEG: picture %ux%u is larger than the largest texture", unsigned(cinfo.image_width),
+                 unsigned(cinfo.image_height));
+        jpeg_destroy_decompress(&cinfo);
+        delete pixels;
+        delete row;
+        return false;
+    }
     cinfo.out_color_space = JCS_RGB;  // grey and YCbCr both come out as RGB
     jpeg_start_decompress(&cinfo);
     const unsigned w = cinfo.output_width, h = cinfo.output_height;
-    if (w == 0 || h == 0 || w > 16384 || h > 16384 || cinfo.output_components != 3) {
+    if (!isAcceptableSize(w, h) || cinfo.output_components != 3) {
         ENG_WARN("JPEG: unsupported layout");
         jpeg_destroy_decompress(&cinfo);
         delete pixels;
@@ -277,6 +312,130 @@ bool Image::decodeJPEG(const uint8_t* data, size_t size) {
     return true;
 }
 
+// --- TIFF ---------------------------------------------------------------------
+
+namespace {
+
+// libtiff reads from memory through these client procedures.
+struct TiffSource {
+    const uint8_t* data;
+    size_t size;
+    size_t pos;
+};
+
+tmsize_t tiffRead(thandle_t handle, void* out, tmsize_t length) {
+    auto* source = static_cast<TiffSource*>(handle);
+    if (length <= 0 || source->pos >= source->size) return 0;
+    const size_t n = std::min(static_cast<size_t>(length), source->size - source->pos);
+    std::memcpy(out, source->data + source->pos, n);
+    source->pos += n;
+    return static_cast<tmsize_t>(n);
+}
+
+tmsize_t tiffWrite(thandle_t, void*, tmsize_t) { return 0; }
+
+toff_t tiffSeek(thandle_t handle, toff_t offset, int whence) {
+    auto* source = static_cast<TiffSource*>(handle);
+    uint64_t base = 0;
+    if (whence == SEEK_CUR) base = source->pos;
+    else if (whence == SEEK_END) base = source->size;
+    else if (whence != SEEK_SET) return static_cast<toff_t>(-1);
+    if (offset > UINT64_MAX - base || base + offset > source->size) return static_cast<toff_t>(-1);
+    source->pos = static_cast<size_t>(base + offset);
+    return static_cast<toff_t>(source->pos);
+}
+
+int tiffClose(thandle_t) { return 0; }
+toff_t tiffSize(thandle_t handle) { return static_cast<toff_t>(static_cast<TiffSource*>(handle)->size); }
+int tiffMap(thandle_t, void**, toff_t*) { return 0; }
+void tiffUnmap(thandle_t, void*, toff_t) {}
+
+int tiffError(TIFF*, void*, const char* module, const char* format, va_list args) {
+    char message[256];
+    std::vsnprintf(message, sizeof message, format, args);
+    ENG_WARN("TIFF: %s%s%s", module ? module : "", module ? ": " : "", message);
+    return 1;
+}
+int tiffWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+// The open picture, closed with its options whatever way the decoder leaves.
+struct TiffFile {
+    TiffSource source;
+    TIFFOpenOptions* options = nullptr;
+    TIFF* tiff = nullptr;
+
+    TiffFile(const uint8_t* data, size_t size) : source{data, size, 0} {
+        options = TIFFOpenOptionsAlloc();
+        if (!options) return;
+        TIFFOpenOptionsSetMaxSingleMemAlloc(options, kDecoderMemoryLimit);
+        TIFFOpenOptionsSetErrorHandlerExtR(options, tiffError, nullptr);
+        TIFFOpenOptionsSetWarningHandlerExtR(options, tiffWarning, nullptr);
+        // "m": never memory-map (the procedures above read from the buffer).
+        tiff = TIFFClientOpenExt("picture", "rm", &source, tiffRead, tiffWrite, tiffSeek, tiffClose, tiffSize,
+                                 tiffMap, tiffUnmap, options);
+    }
+    ~TiffFile() {
+        if (tiff) TIFFClose(tiff);
+        if (options) TIFFOpenOptionsFree(options);
+    }
+    TiffFile(const TiffFile&) = delete;
+    TiffFile& operator=(const TiffFile&) = delete;
+
+    bool size(uint32_t& width, uint32_t& height) const {
+        width = height = 0;
+        return tiff && TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) == 1 &&
+               TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height) == 1;
+    }
+};
+
+}  // namespace
+
+bool Image::tiffSize(const uint8_t* data, size_t size, int& width, int& height) {
+    width = height = 0;
+    TiffFile file(data, size);
+    uint32_t w = 0, h = 0;
+    if (!file.size(w, h) || !isAcceptableSize(w, h)) return false;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}
+
+bool Image::decodeTIFF(const uint8_t* data, size_t size) {
+    TiffFile file(data, size);
+    uint32_t w = 0, h = 0;
+    if (!file.size(w, h)) {
+        ENG_WARN("TIFF: no readable picture");
+        return false;
+    }
+    if (!isAcceptableSize(w, h)) {
+        ENG_WARN("TIFF: picture %ux%u is larger than the largest texture", unsigned(w), unsigned(h));
+        return false;
+    }
+    // The first directory only; any colour layout libtiff knows comes out as
+    // premultiplied RGBA, rows top-down.
+    std::vector<uint32_t> raster(static_cast<size_t>(w) * h);
+    if (TIFFReadRGBAImageOriented(file.tiff, w, h, raster.data(), ORIENTATION_TOPLEFT, 0) != 1) {
+        ENG_WARN("TIFF: the picture can't be decoded");
+        return false;
+    }
+    std::vector<uint8_t> pixels(raster.size() * 4);
+    bool alpha = false;
+    for (size_t i = 0; i < raster.size(); ++i) {
+        const uint32_t p = raster[i];
+        pixels[i * 4] = static_cast<uint8_t>(TIFFGetR(p));
+        pixels[i * 4 + 1] = static_cast<uint8_t>(TIFFGetG(p));
+        pixels[i * 4 + 2] = static_cast<uint8_t>(TIFFGetB(p));
+        pixels[i * 4 + 3] = static_cast<uint8_t>(TIFFGetA(p));
+        alpha = alpha || TIFFGetA(p) != 255;
+    }
+    width_ = static_cast<int>(w);
+    height_ = static_cast<int>(h);
+    pixels_ = std::move(pixels);
+    premultiplied_ = true;  // libtiff hands out associated (premultiplied) alpha
+    hasAlpha_ = alpha;
+    return true;
+}
+
 // --- header-only sizes ----------------------------------------------------------
 
 bool Image::readSizeFromData(const uint8_t* data, size_t size, int& width, int& height) {
@@ -286,7 +445,7 @@ bool Image::readSizeFromData(const uint8_t* data, size_t size, int& width, int& 
             // Signature, then the IHDR chunk: length, "IHDR", width, height.
             if (size < 24 || std::memcmp(data + 12, "IHDR", 4) != 0) return false;
             uint32_t w = readBE32(data + 16), h = readBE32(data + 20);
-            if (w == 0 || h == 0 || w > 16384 || h > 16384) return false;
+            if (!isAcceptableSize(w, h)) return false;
             width = static_cast<int>(w);
             height = static_cast<int>(h);
             return true;
@@ -306,12 +465,15 @@ bool Image::readSizeFromData(const uint8_t* data, size_t size, int& width, int& 
                     if (pos + 9 > size) return false;
                     height = (data[pos + 5] << 8) | data[pos + 6];
                     width = (data[pos + 7] << 8) | data[pos + 8];
-                    return width > 0 && height > 0;
+                    if (isAcceptableSize(width, height)) return true;
+                    width = height = 0;
+                    return false;
                 }
                 pos += 2 + length;
             }
             return false;
         }
+        case Format::TIFF: return tiffSize(data, size, width, height);
         default: return false;
     }
 }

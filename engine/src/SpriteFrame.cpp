@@ -2,6 +2,8 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -72,7 +74,16 @@ pugi::xml_node dictValue(pugi::xml_node dict, const char* key) {
 
 std::string text(pugi::xml_node value) { return value ? value.child_value() : ""; }
 
-double number(pugi::xml_node value) { return value ? std::atof(value.child_value()) : 0.0; }
+// Every number of a sheet is a coordinate, a size or a small code: a value
+// that is not finite reads as 0 and the rest is kept within what any picture
+// could use, so converting it to float or int is always defined.
+constexpr double kLargestSheetNumber = 1.0e6;
+double saneNumber(double v) {
+    if (!std::isfinite(v)) return 0.0;
+    return std::clamp(v, -kLargestSheetNumber, kLargestSheetNumber);
+}
+
+double number(pugi::xml_node value) { return value ? saneNumber(std::atof(value.child_value())) : 0.0; }
 
 bool boolean(pugi::xml_node value) {
     if (!value) return false;
@@ -93,7 +104,7 @@ std::vector<double> numbersIn(const std::string& s) {
                 ++p;
                 continue;
             }
-            out.push_back(v);
+            out.push_back(saneNumber(v));
             p = end;
         } else {
             ++p;
@@ -174,7 +185,13 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const s
         return false;
     }
     pugi::xml_node metadata = dictValue(root, "metadata");
-    const int format = metadata ? static_cast<int>(number(dictValue(metadata, "format"))) : 0;
+    // The known formats are 0..3; anything else (beyond int, not a number)
+    // is an unknown format, checked before it becomes an int.
+    int format = 0;
+    if (pugi::xml_node written = metadata ? dictValue(metadata, "format") : pugi::xml_node()) {
+        const double value = std::atof(written.child_value());
+        format = std::isfinite(value) && value >= 0 && value < 4 ? static_cast<int>(value) : -1;
+    }
 
     // The picture: given, else named in the metadata (relative to the
     // sheet), else the sheet's own name with .png.

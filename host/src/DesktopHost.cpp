@@ -8,6 +8,8 @@
 #include "eng/FileUtils.h"
 #include "eng/Image.h"
 #include "eng/Log.h"
+#include "eng/Scheduler.h"
+#include "host/HostCallbacks.h"
 
 namespace host {
 
@@ -132,9 +134,9 @@ HostResult DesktopHost::call(const std::string& className, const std::string& me
                     method == "showNativeShareUI" && !args[0].str().empty() ? " with the text " : "",
                     method == "showNativeShareUI" ? args[0].str().c_str() : "");
     } else if (method == "showExitConfirmDlg") {
-        ENG_LOG("host: exit confirmed");
-        if (exitHandler_) exitHandler_();
-        else eng::Director::getInstance()->end();
+        askToExit();
+    } else if (method == "loadRewardedVideo") {
+        playStandInVideo();
     } else if (method == "shouldShowReward") {
         r.b = false;
     } else if (method == "canShare") {
@@ -147,6 +149,31 @@ HostResult DesktopHost::call(const std::string& className, const std::string& me
         ENG_DEBUG("host: %s (nothing to show on the desktop)", method.c_str());
     }
     return r;
+}
+
+void DesktopHost::askToExit() {
+    questions_.push_back(kExitQuestion);
+    const bool leave = exitAsker_ && exitAsker_(kExitTitle, kExitQuestion);
+    ENG_LOG("host: asked \"%s\": %s", kExitQuestion, leave ? "leave" : exitAsker_ ? "stay" : "nobody to answer; stay");
+    if (!leave) return;
+    if (exitHandler_) exitHandler_();
+    else eng::Director::getInstance()->end();
+}
+
+void DesktopHost::playStandInVideo() {
+    // The phone plays the video and then calls back on a thread of its own;
+    // here the report follows after a pause of frame time, through the same
+    // callback path. Asking again while one plays starts the pause anew.
+    if (!videoTimer_) {
+        eng::Ref* timer = new eng::Ref();
+        videoTimer_ = timer;
+        timer->release();  // the RefPtr holds it
+    }
+    ENG_LOG("host: a stand-in rewarded video plays for %.1f s", static_cast<double>(kVideoSeconds));
+    eng::Scheduler* scheduler = eng::Director::getInstance()->getScheduler();
+    scheduler->unschedule(videoTimer_.get(), "video");
+    scheduler->schedule([](float) { HostCallbacks::instance().post(callbacks::kDidCompleteVideo, {}); },
+                        videoTimer_.get(), "video", kVideoSeconds, 0, 0.f, false);
 }
 
 }  // namespace host

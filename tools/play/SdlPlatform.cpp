@@ -19,6 +19,21 @@ namespace {
 int mixVolume(float v) { return static_cast<int>(std::clamp(v, 0.f, 1.f) * MIX_MAX_VOLUME + 0.5f); }
 }  // namespace
 
+bool askYesNo(SDL_Window* window, const std::string& title, const std::string& text) {
+    const SDL_MessageBoxButtonData buttons[] = {
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "Stay"},
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Leave"},
+    };
+    const SDL_MessageBoxData box = {SDL_MESSAGEBOX_INFORMATION, window, title.c_str(), text.c_str(),
+                                    SDL_arraysize(buttons), buttons, nullptr};
+    int pressed = 0;
+    if (SDL_ShowMessageBox(&box, &pressed) != 0) {
+        ENG_WARN("play: the exit question can't be shown (%s); staying", SDL_GetError());
+        return false;
+    }
+    return pressed == 1;
+}
+
 std::unique_ptr<SdlMixerBackend> SdlMixerBackend::open() {
     if (!(SDL_WasInit(SDL_INIT_AUDIO) & SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         ENG_WARN("sound: no audio (%s); playing silence", SDL_GetError());
@@ -47,7 +62,10 @@ SdlMixerBackend::~SdlMixerBackend() {
 Mix_Music* SdlMixerBackend::music(const std::string& path) {
     if (auto it = musics_.find(path); it != musics_.end()) return it->second;
     if (failed_.count(path)) return nullptr;
-    Mix_Music* m = Mix_LoadMUS(path.c_str());
+    // By content, not by the name's extension: the shipped music is WAV data
+    // under ".mp3" names, which the extension would send to the MP3 decoder.
+    SDL_RWops* source = SDL_RWFromFile(path.c_str(), "rb");
+    Mix_Music* m = source ? Mix_LoadMUS_RW(source, 1) : nullptr;
     if (!m) {
         ENG_DEBUG("sound: music %s does not play (%s)", path.c_str(), Mix_GetError());
         failed_[path] = true;

@@ -36,8 +36,13 @@ private:
     std::function<void()> beforeSwap_;
 };
 
+// A modal Leave / Stay question over the window; true for Leave. A box that
+// can't be shown answers Stay.
+bool askYesNo(SDL_Window* window, const std::string& title, const std::string& text);
+
 // Music and effects through SDL_mixer (wav, mp3, ogg as SDL_mixer decodes
-// them). Files that cannot be loaded play as silence, logged once each.
+// them), the format told by the file's content whatever its name says.
+// Files that cannot be loaded play as silence, logged once each.
 class SdlMixerBackend : public eng::SoundBackend {
 public:
     // Opens the audio device; nullptr (logged) when there is none.

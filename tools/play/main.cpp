@@ -4,7 +4,9 @@
 //   Escape/Backspace the back key; F1 the menu key
 //   arrow keys       tilt: +-0.5 g on x (left/right) and y (up/down)
 //   focus lost/back  the application goes to the background / foreground
-// The design resolution follows the window's aspect (320 points wide).
+// The back key's exit question is a message box (Leave / Stay).
+// The design resolution follows the window's aspect at launch (320 points
+// wide); a later resize keeps it and fits it into the window with bars.
 #include <SDL.h>
 
 #include <chrono>
@@ -36,16 +38,18 @@ struct Options {
     bool fast = false;  // no frame pacing (tests)
     bool demo = false;
     bool mute = false;
+    int exitAnswer = -1;  // -1: ask the person in a message box; 0 no, 1 yes
 };
 
 void usage() {
     fprintf(stderr,
             "usage: hospital_play [--width W] [--height H] [--frames N] [--screenshot FILE] [--script FILE]\n"
-            "                     [--fast] [--mute] [--demo]\n"
+            "                     [--fast] [--mute] [--demo] [--exit-answer yes|no]\n"
             "  --frames N         quit after N frames (default: run until closed)\n"
             "  --screenshot FILE  write the last frame drawn to FILE (PNG)\n"
             "  --script FILE      scripted input, as for hospital_runner\n"
-            "  --fast             do not wait for the frame interval\n");
+            "  --fast             do not wait for the frame interval\n"
+            "  --exit-answer A    answer the exit question with A instead of asking\n");
 }
 
 bool parseInt(const char* s, int& out) {
@@ -80,6 +84,13 @@ bool parse(int argc, char** argv, Options& o) {
             o.mute = true;
         } else if (a == "--demo") {
             o.demo = true;
+        } else if (a == "--exit-answer") {
+            const std::string answer = (v = next()) ? v : "";
+            if (answer != "yes" && answer != "no") {
+                fprintf(stderr, "--exit-answer is yes or no\n");
+                return false;
+            }
+            o.exitAnswer = answer == "yes" ? 1 : 0;
         } else {
             if (a != "--help" && a != "-h") fprintf(stderr, "unknown argument %s\n", a.c_str());
             return false;
@@ -104,8 +115,8 @@ public:
         SDL_GL_GetDrawableSize(window_, &pw, &ph);
         const float px = windowX * static_cast<float>(pw) / std::max(1, ww);
         const float py = windowY * static_cast<float>(ph) / std::max(1, wh);
-        const float scale = std::max(1e-6f, director_->getFrameScale());
-        return director_->convertToGL(eng::Vec2(px / scale, py / scale));
+        // Through the letterbox fit once the window was resized.
+        return director_->convertToGL(director_->convertFrameToView(eng::Vec2(px, py)));
     }
 
     eng::Vec2 fingerToGL(float nx, float ny) const {
@@ -114,11 +125,18 @@ public:
         return toGL(nx * ww, ny * wh);
     }
 
+    // At launch the frame chooses the design size; later sizes keep it
+    // (a phone's screen never changes) and fit it in with bars.
     void resize() {
         int pw = 0, ph = 0;
         SDL_GL_GetDrawableSize(window_, &pw, &ph);
         if (pw <= 0 || ph <= 0) return;
-        director_->setFrameSize(static_cast<float>(pw), static_cast<float>(ph));
+        if (!launched_) {
+            director_->setFrameSize(static_cast<float>(pw), static_cast<float>(ph));
+            launched_ = true;
+        } else {
+            director_->resizeFrame(static_cast<float>(pw), static_cast<float>(ph));
+        }
     }
 
     // Answers false when the run should stop.
@@ -213,6 +231,7 @@ private:
     eng::Director* director_;
     bool mouseDown_ = false;
     bool background_ = false;
+    bool launched_ = false;
     std::map<SDL_FingerID, int> fingers_;
     int nextFinger_ = 1;
     double lastSample_ = -1e9;
@@ -286,7 +305,14 @@ int main(int argc, char** argv) {
     if (!o.mute) {
         if (auto mixer = play::SdlMixerBackend::open()) eng::SoundEngine::getInstance().setBackend(std::move(mixer));
     }
-    runner::installDesktopHost();
+    // The back key's question, as the phone's exit dialog asks it.
+    runner::installDesktopHost([&o, window](const std::string& title, const std::string& text) {
+        if (o.exitAnswer >= 0) {
+            printf("play: the game asks \"%s\": %s\n", text.c_str(), o.exitAnswer ? "yes" : "no");
+            return o.exitAnswer == 1;
+        }
+        return play::askYesNo(window, title, text);
+    });
 
     std::unique_ptr<eng::Application> app = runner::createApplication(o.demo);
     director->setApplication(app.get());

@@ -2,7 +2,8 @@
 // window size runs the game (or the demo) for a number of frames or a
 // scripted input file, writes screenshots (at the end, at chosen frames, at
 // every scene change, and where the script asks) and prints the scenes it
-// passed through.
+// passed through. Frames are 1/60 s long and the game's clock moves with
+// them (not with the wall clock), so a run plays the same way everywhere.
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "eng/Clock.h"
 #include "eng/Director.h"
 #include "eng/FileUtils.h"
 #include "eng/GLRenderer.h"
@@ -17,6 +19,7 @@
 #include "host/HostBackend.h"
 #include "runner/App.h"
 #include "runner/Capture.h"
+#include "runner/FrameClock.h"
 #include "runner/Script.h"
 
 namespace {
@@ -31,18 +34,20 @@ struct Options {
     std::set<int> shotFrames;
     bool everyScene = true;  // with a shots folder
     bool demo = false;
+    bool exitAnswer = true;  // the answer to the game's exit question
 };
 
 void usage() {
     fprintf(stderr,
             "usage: hospital_runner [--width W] [--height H] [--frames N] [--out file.png]\n"
             "                       [--script FILE] [--shots-dir DIR] [--shot-at F[,F...]] [--no-scene-shots]\n"
-            "                       [--demo]\n"
+            "                       [--demo] [--exit-answer yes|no]\n"
             "  --frames N       frames to run (at least the script's length)\n"
             "  --out FILE       screenshot of the last frame\n"
             "  --script FILE    input script: tap/down/move/up X Y, key back|menu, tilt X Y Z, wait N, shot NAME.png\n"
             "  --shots-dir DIR  folder for screenshots at scene changes, --shot-at frames and script shots\n"
-            "  --demo           run the demo scene even when the game is built\n");
+            "  --demo           run the demo scene even when the game is built\n"
+            "  --exit-answer A  how the person answers the exit question (default yes)\n");
 }
 
 bool parseInt(const char* s, int& out) {
@@ -95,6 +100,14 @@ bool parse(int argc, char** argv, Options& o) {
             o.everyScene = false;
         } else if (a == "--demo") {
             o.demo = true;
+        } else if (a == "--exit-answer") {
+            if (!(v = next())) return false;
+            const std::string answer = v;
+            if (answer != "yes" && answer != "no") {
+                fprintf(stderr, "--exit-answer is yes or no\n");
+                return false;
+            }
+            o.exitAnswer = answer == "yes";
         } else if (a == "--help" || a == "-h") {
             return false;
         } else {
@@ -151,7 +164,15 @@ int main(int argc, char** argv) {
     director->setRenderer(std::move(renderer));
     director->setFrameSize(static_cast<float>(o.width), static_cast<float>(o.height));
     director->setAnimationInterval(1.0 / 60);
-    runner::installDesktopHost();
+    // Nobody sits at a headless run: the question is printed and answered
+    // as the options say.
+    runner::installDesktopHost([&o](const std::string&, const std::string& text) {
+        printf("runner: the game asks \"%s\": %s\n", text.c_str(), o.exitAnswer ? "yes" : "no");
+        return o.exitAnswer;
+    });
+    // From here the game's "now" is the frames' time.
+    constexpr double kFrameSeconds = 1.0 / 60;
+    runner::FrameClock clock(eng::Clock::now());
 
     std::unique_ptr<eng::Application> app = runner::createApplication(o.demo);
     director->setApplication(app.get());
@@ -177,7 +198,8 @@ int main(int argc, char** argv) {
     for (frame = 1; frame <= total; ++frame) {
         std::string scriptShot;
         player.beforeFrame(*director, scriptShot);
-        director->stepFrame();
+        director->stepFrame(kFrameSeconds);
+        clock.advance(kFrameSeconds);
         if (director->isEnded()) {
             ended = true;
             printf("runner: the game ended at frame %d\n", frame);

@@ -40,7 +40,15 @@ bool VXIAPScene::init() {
     return true;
 }
 
-void VXIAPScene::onEnter() { eng::Layer::onEnter(); }
+void VXIAPScene::onEnter() {
+    eng::Layer::onEnter();
+    hubPushed_ = false;  // back from the hub (or on the stage for the first time)
+}
+
+void VXIAPScene::onExit() {
+    hubPushed_ = false;
+    eng::Layer::onExit();
+}
 
 eng::MenuItem* VXIAPScene::addMiniGameButton(eng::Node* layer) {
     auto* item = eng::ImageMenuItem::create("ui_gift.png", "ui_gift_1.png", this,
@@ -67,7 +75,11 @@ eng::MenuItem* VXIAPScene::addMiniGameButton(eng::Node* layer) {
 void VXIAPScene::giftButtonCallback(eng::Ref*) { showMiniGames(); }
 
 void VXIAPScene::showMiniGames() {
+    if (hubPushed_) return;
     QNAD::logFlurryEvent("MiniGamesFromGame");
     QNAD::logFlurryTimedEvent("MiniGames");
-    if (eng::Scene* hub = makeMiniGameHubScene(4, false)) eng::Director::getInstance()->pushScene(hub);
+    if (eng::Scene* hub = makeMiniGameHubScene(4, false)) {
+        hubPushed_ = true;
+        eng::Director::getInstance()->pushScene(hub);
+    }
 }

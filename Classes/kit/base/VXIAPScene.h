@@ -17,14 +17,20 @@ class VXIAPScene : public VXKeyPadScence {
 public:
     bool init() override;
     void onEnter() override;
+    void onExit() override;
 
     // Adds the gift button to `layer` (z 10) and answers its menu item.
     virtual eng::MenuItem* addMiniGameButton(eng::Node* layer);
     // The gift button's action: opens the mini-game hub over this screen.
+    // Once per visit: further taps before the hub is shown (several in one
+    // frame) push nothing more.
     virtual void showMiniGames();
 
 private:
     void giftButtonCallback(eng::Ref* sender);
+
+    // A hub was pushed and this screen has not been covered yet.
+    bool hubPushed_ = false;
 };
 
 // The scene the gift button (and every other way into the mini-games)

@@ -91,7 +91,9 @@ eng::Image* VXCacheManager::imageForUrl(const char* url) {
     std::vector<uint8_t> bytes;
     if (path.empty() || !eng::readWholeFile(path, bytes) || bytes.empty()) return nullptr;
     const auto format = eng::Image::detectFormat(bytes.data(), bytes.size());
-    if (format != eng::Image::Format::PNG && format != eng::Image::Format::JPEG) return nullptr;
+    if (format != eng::Image::Format::PNG && format != eng::Image::Format::JPEG &&
+        format != eng::Image::Format::TIFF)
+        return nullptr;
     return eng::Image::createWithData(bytes.data(), bytes.size());
 }
 

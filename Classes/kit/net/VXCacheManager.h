@@ -41,7 +41,7 @@ public:
 
     // Writes the picture as PNG without alpha to the address's file.
     bool saveImageByUrl(eng::Image* image, const char* url);
-    // The cached file decoded (PNG or JPEG), autoreleased; null when it is
+    // The cached file decoded (PNG, JPEG or TIFF), autoreleased; null when it is
     // missing, empty or not a picture.
     eng::Image* imageForUrl(const char* url);
     // The texture cached under the key, else the decoded file added to the

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <cctype>
 #include <cstdio>
@@ -37,16 +38,6 @@ void ensureCurlGlobal() {
     }
 }
 
-// A resource name that stays inside the resource folder: relative, no "..".
-bool isSafeResourceName(const std::string& name) {
-    if (name.empty() || name[0] == '/' || name[0] == '\\') return false;
-    std::filesystem::path path(name);
-    for (const auto& part : path) {
-        if (part == "..") return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 // --- request ---------------------------------------------------------------------------
@@ -71,8 +62,11 @@ VXHttpRequest::~VXHttpRequest() {
     if (file_) std::fclose(file_);
 }
 
-double VXHttpRequest::getCurrentProgress() const { return currentProgress_; }
-void VXHttpRequest::setCurrentProgress(double value) { currentProgress_ = std::clamp(value, 0.0, 1.0); }
+double VXHttpRequest::getCurrentProgress() const { return currentProgress_.load(std::memory_order_relaxed); }
+void VXHttpRequest::setCurrentProgress(double value) {
+    // A value that is not a number counts as no progress.
+    currentProgress_.store(std::isnan(value) ? 0.0 : std::clamp(value, 0.0, 1.0), std::memory_order_relaxed);
+}
 
 VXHttpRequestDelegate* VXHttpRequest::getDelegate() {
     std::lock_guard<std::mutex> guard(lock_);
@@ -95,6 +89,26 @@ bool VXHttpRequest::isLocalNetworkUrl(const std::string& url) { return url.rfind
 
 std::string VXHttpRequest::localNetworkFile(const std::string& url) {
     return isLocalNetworkUrl(url) ? url.substr(std::char_traits<char>::length(preFixLocalURL)) : url;
+}
+
+bool VXHttpRequest::isSafeResourceName(const std::string& name) {
+    if (name.empty() || name[0] == '/' || name[0] == '\\') return false;
+    std::filesystem::path path(name);
+    for (const auto& part : path) {
+        if (part == "..") return false;
+    }
+    return true;
+}
+
+bool VXHttpRequest::localResourceName(const std::string& url, std::string& name) {
+    if (!isLocalNetworkUrl(url)) return false;
+    std::string candidate = localNetworkFile(url);
+    if (!isSafeResourceName(candidate)) {
+        ENG_WARN("VXHttpRequest: refusing local address %s outside the resources", url.c_str());
+        return false;
+    }
+    name = std::move(candidate);
+    return true;
 }
 
 bool VXHttpRequest::isNetworkUrl(const std::string& url) {
@@ -140,9 +154,9 @@ void VXHttpRequest::sendRequest() {
     responseCode_ = 0;
 
     if (isLocalNetworkUrl(requestURL_)) {
-        std::string name = localNetworkFile(requestURL_);
+        std::string name;
         std::string bytes;
-        if (isSafeResourceName(name)) {
+        if (localResourceName(requestURL_, name)) {
             std::string path = eng::FileUtils::getInstance().fullPathForFilename(name);
             if (std::FILE* in = std::fopen(path.c_str(), "rb")) {
                 char buffer[4096];

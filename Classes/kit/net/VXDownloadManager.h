@@ -15,6 +15,7 @@
 // limit fails, an HTTP error status (4xx/5xx) fails, a truncated body fails,
 // and a file download lands in "<path>.part<n>" first and replaces the target
 // only when the whole body arrived, so a failed transfer leaves no broken file.
+#include <atomic>
 #include <cstddef>
 #include <map>
 #include <mutex>
@@ -91,6 +92,12 @@ public:
 
     static bool isLocalNetworkUrl(const std::string& url);
     static std::string localNetworkFile(const std::string& url);
+    // A name that stays inside the resource folder: relative, no "..".
+    static bool isSafeResourceName(const std::string& name);
+    // The resource name of a "bundle://" address; false (logged) when the
+    // address is not local or its name would leave the resources. Every
+    // reader of local addresses goes through here.
+    static bool localResourceName(const std::string& url, std::string& name);
     // http:// or https:// (any case).
     static bool isNetworkUrl(const std::string& url);
 
@@ -109,7 +116,8 @@ private:
     bool cancelled_ = false;
     std::mutex lock_;
     bool isPostMethod_ = false;
-    double currentProgress_ = 0;
+    // Written by the worker, read on the frame loop.
+    std::atomic<double> currentProgress_{0};
     unsigned timeout_ = 0;
     unsigned connectTimeout_ = 0;
     std::string requestURL_;

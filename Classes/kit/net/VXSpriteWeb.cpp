@@ -116,7 +116,8 @@ void VXSpriteWeb::downloadDidFinishUI() {
     state_ = kShown;
     eng::Texture2D* texture = nullptr;
     if (VXHttpRequest::isLocalNetworkUrl(requestUrl_)) {
-        texture = eng::TextureCache::getInstance()->addImage(VXHttpRequest::localNetworkFile(requestUrl_));
+        std::string name;
+        if (VXHttpRequest::localResourceName(requestUrl_, name)) texture = eng::TextureCache::getInstance()->addImage(name);
     } else {
         texture = VXCacheManager::shareManager()->texture2DForURL(requestUrl_.c_str());
     }

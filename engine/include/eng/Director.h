@@ -40,11 +40,24 @@ public:
     void setRenderer(std::unique_ptr<Renderer> renderer);
     Renderer& getRenderer();
     // Frame size in pixels. Also sets the default design size
-    // 320 x 320*h/w (320 x 480 when w is 0).
+    // 320 x 320*h/w (320 x 480 when w is 0), drawn over the whole frame.
     void setFrameSize(float widthPixels, float heightPixels);
     Size getFrameSize() const { return frameSize_; }
-    // No-border policy with the aspect kept: the scale is frame width / width.
+    // The window changed size while running. A phone's screen never does, so
+    // the design size chosen at launch stays: it is fitted whole into the new
+    // frame at the largest scale that fits, centred, with bars of the clear
+    // colour on the two other sides (letterbox). Input maps through the same
+    // fit (convertFrameToView). A size that is not positive is ignored.
+    void resizeFrame(float widthPixels, float heightPixels);
+    // No-border policy with the aspect kept: the scale is frame width / width
+    // (the fitted scale after resizeFrame).
     void setDesignResolutionSize(float width, float height);
+    // Where the design is drawn in the frame: pixels, origin bottom-left.
+    // The whole frame until resizeFrame.
+    Rect getViewportInPixels() const;
+    // A frame pixel (origin top-left, as windows report the pointer) to view
+    // points (origin top-left, as touches are given), through the viewport.
+    Vec2 convertFrameToView(const Vec2& framePixel) const;
     Size getWinSize() const { return winSize_; }
     Size getWinSizeInPixels() const { return frameSize_; }
     Size getVisibleSize() const { return winSize_; }
@@ -155,6 +168,7 @@ private:
     double animationInterval_ = 1.0 / 60;
     bool animating_ = true;
     bool nextDtZero_ = true;      // play: the first measured frame, and the one after startAnimation
+    bool letterbox_ = false;  // resizeFrame keeps the design size and fits it
     bool steppedDtZero_ = false;  // harness: only the frame after startAnimation
     Color4F clearColor_{0, 0, 0, 1};
 

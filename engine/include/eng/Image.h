@@ -1,8 +1,14 @@
 #pragma once
 // Decoded pictures: RGBA8, rows top-down. PNG (grey, palette, RGB, RGBA,
-// 16-bit) through libpng and JPEG through libjpeg, from a file or from memory
-// (the format is sniffed from the first bytes). Anything else, TIFF included,
-// fails with a log line.
+// 16-bit) through libpng, JPEG through libjpeg and TIFF through libtiff, from
+// a file or from memory (the format is sniffed from the first bytes).
+// Anything else fails with a log line.
+//
+// Files are outside input: a picture wider or higher than maxPictureSide()
+// is refused from its header, before any pixel memory is allocated, and the
+// libraries run with memory limits of their own (libpng's user and chunk
+// limits, libjpeg's memory limit, libtiff's largest single allocation), so a
+// small hostile file can't make a decoder allocate much.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -26,7 +32,16 @@ public:
     bool initWithRGBA(int width, int height, std::vector<uint8_t> rgba, bool premultiplied = false);
 
     static Format detectFormat(const uint8_t* data, size_t size);
-    // Reads only the header (PNG IHDR, JPEG SOF): the null renderer lays out
+
+    // The largest side a decoded picture may have: the renderer's maximum
+    // texture size (the director sets it with the renderer), never more than
+    // kLargestPictureSide and never less than 1.
+    static constexpr int kLargestPictureSide = 4096;
+    static void setMaxPictureSide(int side);
+    static int maxPictureSide();
+    // Both sides 1..maxPictureSide().
+    static bool isAcceptableSize(long long width, long long height);
+    // Reads only the header (PNG IHDR, JPEG SOF, TIFF tags): the null renderer lays out
     // with real sizes without decoding anything.
     static bool readSize(const std::string& path, int& width, int& height);
     static bool readSizeFromData(const uint8_t* data, size_t size, int& width, int& height);
@@ -54,6 +69,8 @@ public:
 private:
     bool decodePNG(const uint8_t* data, size_t size);
     bool decodeJPEG(const uint8_t* data, size_t size);
+    bool decodeTIFF(const uint8_t* data, size_t size);
+    static bool tiffSize(const uint8_t* data, size_t size, int& width, int& height);
 
     int width_ = 0, height_ = 0;
     std::vector<uint8_t> pixels_;

@@ -13,13 +13,17 @@
 //
 // The bar's content size is the sprite's. The sprite is owned by the bar
 // (not a child); colour, opacity and blend function are forwarded to it.
+//
+// The bar answers as a progress target, so ProgressTo / ProgressFromTo move
+// its percentage.
+#include "eng/Actions.h"
 #include "eng/Node.h"
 
 namespace eng {
 
 class Sprite;
 
-class ProgressBar : public Node {
+class ProgressBar : public Node, public ProgressTarget {
 public:
     // nullptr (and a log line) without a sprite.
     static ProgressBar* create(Sprite* sprite);
@@ -34,8 +38,8 @@ public:
     Sprite* getSprite() const { return sprite_; }
 
     // Clamped to 0..100 (a value that is not a number counts as 0).
-    void setPercentage(float percentage);
-    float getPercentage() const { return percentage_; }
+    void setPercentage(float percentage) override;
+    float getPercentage() const override { return percentage_; }
     // Both clamped to 0..1 on each axis.
     void setMidpoint(const Vec2& midpoint);
     const Vec2& getMidpoint() const { return midpoint_; }

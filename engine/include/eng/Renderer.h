@@ -41,6 +41,12 @@ public:
     virtual void endFrame() = 0;  // flush; the context presents or finishes
     virtual void setClearColor(const Color4F& color) { clearColor_ = color; }
     const Color4F& getClearColor() const { return clearColor_; }
+    // The part of the screen the design size is drawn into, in pixels with
+    // the origin bottom-left; the rest of the frame shows the clear colour.
+    // An empty rectangle (the default) is the whole frame. Read at each
+    // beginFrame.
+    void setScreenViewport(const Rect& pixels) { screenViewport_ = pixels; }
+    const Rect& getScreenViewport() const { return screenViewport_; }
 
     // Texture null draws solid colour.
     virtual void drawQuads(Texture2D* texture, const Quad* quads, size_t count, const BlendFunc& blend) = 0;
@@ -63,6 +69,11 @@ public:
     // rectangle for the screen, the texel rectangle for a render target).
     // Long repeated strips draw only this span.
     virtual Rect visibleWorldRect() const = 0;
+
+    // The largest texture side this renderer can hold (pixels). Pictures
+    // larger than this are refused by the decoders before they allocate.
+    virtual int maxTextureSize() const { return kDefaultMaxTextureSize; }
+    static constexpr int kDefaultMaxTextureSize = 4096;
 
     // --- textures -------------------------------------------------------------
     // Handles are GL texture names; the null renderer keeps no pixels and
@@ -100,6 +111,7 @@ public:
 
 protected:
     Color4F clearColor_{0, 0, 0, 1};
+    Rect screenViewport_;
 };
 
 std::unique_ptr<Renderer> createNullRenderer();

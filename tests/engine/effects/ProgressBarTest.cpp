@@ -1,11 +1,14 @@
 // The bar-type progress indicator: which part of its sprite it shows (quad
-// and texture coordinates), forwarding of tint, and drawing under a rotated
-// parent.
+// and texture coordinates), forwarding of tint, drawing under a rotated
+// parent, and the progress actions run on the bar itself.
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <functional>
+#include <ostream>
 #include <string>
 
+#include "eng/Actions.h"
 #include "eng/ProgressBar.h"
 #include "eng/Sprite.h"
 #include "eng/Texture2D.h"
@@ -157,5 +160,52 @@ TEST(ProgressBarTest, NullSpriteGivesNullAndIsLogged) {
     bar->setSprite(nullptr);  // ignored
     EXPECT_NE(bar->getSprite(), nullptr);
 }
+
+// The progress actions drive the real bar: 0.3 s = 18 frames of 1/60 s,
+// half-way after 9, the exact end value after 18 (and nothing past it).
+struct ProgressActionCase {
+    const char* what;
+    float start;  // the bar's percentage before the action
+    std::function<FiniteTimeAction*()> make;
+    float half;
+    float end;
+
+    friend std::ostream& operator<<(std::ostream& os, const ProgressActionCase& c) { return os << c.what; }
+};
+
+class ProgressActionTable : public ::testing::TestWithParam<ProgressActionCase> {
+protected:
+    eng::testing::Harness harness;
+};
+
+TEST_P(ProgressActionTable, MovesTheBarsPercentage) {
+    const ProgressActionCase& c = GetParam();
+    Scene* scene = Scene::create();
+    harness.run(scene);
+    ProgressBar* bar = ProgressBar::create(Sprite::createWithTexture(Texture2D::createWithSizeOnly(40, 10)));
+    ASSERT_NE(bar, nullptr);
+    scene->addChild(bar);
+    bar->setPercentage(c.start);
+    bar->runAction(c.make());
+    harness.director()->runFrames(9, 1.0 / 60);
+    EXPECT_NEAR(bar->getPercentage(), c.half, 0.01);
+    harness.director()->runFrames(9, 1.0 / 60);
+    EXPECT_EQ(bar->getPercentage(), c.end);
+    harness.director()->runFrames(5, 1.0 / 60);
+    EXPECT_EQ(bar->getPercentage(), c.end);
+    EXPECT_FALSE(harness.log().contains("no percentage"));
+}
+
+const ProgressActionCase kProgressActionCases[] = {
+    {"ProgressToFromTheCurrentValue", 20, [] { return ProgressTo::create(0.3f, 80); }, 50, 80},
+    {"ProgressToDownwards", 90, [] { return ProgressTo::create(0.3f, 30); }, 60, 30},
+    {"ProgressToAnOddEnd", 0, [] { return ProgressTo::create(0.3f, 33.3f); }, 16.65f, 33.3f},
+    {"ProgressFromToIgnoresTheStart", 70, [] { return ProgressFromTo::create(0.3f, 0, 100); }, 50, 100},
+    {"ProgressFromToReversed", 0, [] { return ProgressFromTo::create(0.3f, 10, 90)->reverse(); }, 50, 10},
+    {"ProgressToBeyondTheRangeIsClamped", 50, [] { return ProgressTo::create(0.3f, 150); }, 100, 100},
+};
+
+INSTANTIATE_TEST_SUITE_P(Actions, ProgressActionTable, ::testing::ValuesIn(kProgressActionCases),
+                         [](const ::testing::TestParamInfo<ProgressActionCase>& info) { return info.param.what; });
 
 }  // namespace

@@ -2,6 +2,8 @@
 // from them (trimmed, rotated), and animations made from files.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <fstream>
 #include <sstream>
 
@@ -199,6 +201,14 @@ TEST_P(BadSheet, AddsNothingAndLogs) {
     SpriteFrameCache::getInstance()->removeSpriteFramesFromFile("bad.plist");  // harmless
 }
 
+// The sheet in format 2 with its metadata's format given as `number`.
+std::string withFormat(const std::string& number) {
+    std::string xml = sheetXml(2, "");
+    const std::string written = "<key>format</key><integer>2</integer>";
+    xml.replace(xml.find(written), written.size(), "<key>format</key><real>" + number + "</real>");
+    return xml;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Sheets, BadSheet,
     ::testing::Values(BadSheetCase{"missing file", "", false},
@@ -208,8 +218,35 @@ INSTANTIATE_TEST_SUITE_P(
                       BadSheetCase{"missing picture", sheetXml(2, ""), false},
                       BadSheetCase{"unknown format", sheetXml(2, "").replace(sheetXml(2, "").find("<integer>2<"), 12,
                                                                               "<integer>9<"),
-                                   true}),
+                                   true},
+                      // Numbers no int can hold (a sanitizer build checks the conversion).
+                      BadSheetCase{"format beyond int", withFormat("1e10"), true},
+                      BadSheetCase{"format far below int", withFormat("-1e10"), true},
+                      BadSheetCase{"format beyond double", withFormat("1e400"), true},
+                      BadSheetCase{"format not a number", withFormat("nan"), true}),
     rendertest::ByWhat());
+
+// Coordinates far beyond any picture are kept finite and drawable.
+TEST_F(SheetTest, HugeFrameNumbersStayDefined) {
+    std::string xml = sheetXml(2, "");
+    const std::string first = xml.substr(xml.find("<key>frame</key><string>") + 24);
+    const std::string rect = first.substr(0, first.find('<'));
+    xml.replace(xml.find(rect), rect.size(), "{{1e40,-1e300},{3e38,1e20}}");
+    writeSheet("huge.plist", xml, "huge.png");
+    SpriteFrameCache* frames = SpriteFrameCache::getInstance();
+    frames->addSpriteFramesWithFile("huge.plist");
+    for (const PackedFrame& f : kFrames) {
+        SpriteFrame* frame = frames->getSpriteFrameByName(f.name);
+        if (!frame) continue;
+        EXPECT_TRUE(std::isfinite(frame->getRect().size.width)) << f.name;
+        EXPECT_TRUE(std::isfinite(frame->getRect().origin.x)) << f.name;
+        Scene* scene = Scene::create();
+        scene->addChild(Sprite::createWithSpriteFrame(frame));
+        director()->replaceScene(scene);
+        director()->stepFrame();
+    }
+    frames->removeSpriteFramesFromFile("huge.plist");
+}
 
 // --- frames drawn on the GPU ----------------------------------------------------------------
 

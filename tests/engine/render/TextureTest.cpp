@@ -144,7 +144,7 @@ const BadFileCase kBadFiles[] = {
     {"empty file", {}},
     {"text file", {'h', 'e', 'l', 'l', 'o', ' ', 'p', 'n', 'g'}},
     {"truncated png", truncatedPng()},
-    {"tiff", {'I', 'I', 42, 0, 8, 0, 0, 0, 0, 0}},
+    {"truncated tiff", {'I', 'I', 42, 0, 8, 0, 0, 0, 0, 0}},
     {"broken jpeg", {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1}},
 };
 

@@ -183,4 +183,39 @@ TEST_F(KitScreens, GiftButtonPulsesAndPushesOneHub) {
     EXPECT_EQ(hostCalls().countOf("logFlurryTimedEvent"), 1);
 }
 
+TEST_F(KitScreens, TwoGiftTapsInOneFramePushOneHubAndTheGiftWorksAgainAfterIt) {
+    writePicture("ui_gift.png", 60, 60);
+    writePicture("ui_gift_1.png", 60, 60);
+    eng::Scene* scene = eng::Scene::create();
+    Screen* screen = Screen::create();
+    scene->addChild(screen);
+    harness_->run(scene);
+    eng::MenuItem* item = screen->addMiniGameButton(screen);
+    ASSERT_NE(item, nullptr);
+    director()->runSeconds(0.5);
+    const eng::Vec2 at = item->getParent()->convertToWorldSpace(item->getPosition());
+    // Two whole taps (and a second finger's) reach the menu before the frame
+    // switches scenes.
+    auto tapsInOneFrame = [&] {
+        director()->touchDown(0, at);
+        director()->touchUp(0, at);
+        director()->touchDown(1, at);
+        director()->touchUp(1, at);
+        director()->touchDown(0, at);
+        director()->touchUp(0, at);
+        director()->stepFrame();
+    };
+    tapsInOneFrame();
+    EXPECT_EQ(director()->getSceneCount(), 2u);
+    EXPECT_NE(director()->getRunningScene(), scene);
+    EXPECT_EQ(hostCalls().countOf("logFlurryEvent"), 1);
+
+    director()->popScene();
+    director()->runSeconds(0.5);
+    ASSERT_EQ(director()->getRunningScene(), scene);
+    tapsInOneFrame();
+    EXPECT_EQ(director()->getSceneCount(), 2u);
+    EXPECT_EQ(hostCalls().countOf("logFlurryEvent"), 2);
+}
+
 }  // namespace

@@ -55,6 +55,32 @@ TEST_F(Tilt, BecomesTheListenerOnStageAndLeavesItWithTheStage) {
     EXPECT_EQ(accelerometer()->getDelegate(), nullptr);
 }
 
+// Tilt mode sets its flags as plain values (touch off, tilting on) while
+// the sprite is on the stage; leaving the stage must still take away the
+// touch handler registered before, so nothing keeps the sprite alive, and
+// coming back registers only what the flags say.
+TEST_F(Tilt, TiltModeThenLeavingTheStageUnregistersEverything) {
+    director()->stepFrame();  // the creation's autorelease is drained
+    eng::TouchDispatcher* touches = director()->getTouchDispatcher();
+    ASSERT_TRUE(touches->isRegistered(bottle_));
+    bottle_->setSpritePourOutMode(kPourOutModeTilting);
+    EXPECT_FALSE(bottle_->isTouchEnabled());
+
+    eng::RefPtr<TZPourOutAccelerateSprite> held(bottle_);
+    bottle_->removeFromParentAndCleanup(true);
+    EXPECT_FALSE(touches->isRegistered(bottle_));
+    EXPECT_EQ(accelerometer()->getDelegate(), nullptr);
+    EXPECT_EQ(bottle_->retainCount(), 1u) << "only the test holds it";
+    sample(-0.2, 0, -0.98);
+    director()->tap(where_);
+    EXPECT_TRUE(recorder_.rotations.empty());
+    EXPECT_EQ(recorder_.pours, 0);
+
+    layer_->addChild(bottle_);
+    EXPECT_FALSE(touches->isRegistered(bottle_));
+    EXPECT_EQ(accelerometer()->getDelegate(), bottle_);
+}
+
 TEST_F(Tilt, TurnsTwoDegreesPerSampleTowardsTheWantedAngle) {
     bottle_->setPourOutAngleRange(0, -90, 0);
     sample(-0.2, 0, -0.98);

@@ -156,6 +156,36 @@ TEST_F(Knob, CancelledTouchSendsNoEndAndDisabledKnobGetsNoTouch) {
     EXPECT_NEAR(knob_->getRotation(), 20, 0.05f);
 }
 
+// Switching the knob on while it is off the stage registers nothing (a
+// registered handler would keep it alive and turning unseen); the stage
+// entry does it, and leaving takes it away again.
+TEST_F(Knob, EnabledOffTheStageRegistersOnlyOnEntry) {
+    knob_->retain();
+    knob_->removeFromParent();
+    eng::TouchDispatcher* touches = director()->getTouchDispatcher();
+    ASSERT_FALSE(touches->isRegistered(knob_));
+    knob_->setTouchEnabled(false);
+    knob_->setTouchEnabled(true);
+    EXPECT_FALSE(touches->isRegistered(knob_));
+    dragThrough({0, 30});
+    EXPECT_TRUE(recorder_.notices.empty());
+    EXPECT_EQ(knob_->getRotation(), 0);
+
+    holder_->addChild(knob_);
+    knob_->release();
+    EXPECT_TRUE(touches->isRegistered(knob_));
+    dragThrough({0, 30});
+    EXPECT_NEAR(knob_->getRotation(), 30, 0.05f);
+
+    // Off the stage, switched off and on again: still nothing registered.
+    eng::RefPtr<TZRotateSprite> held(knob_);
+    knob_->removeFromParent();
+    knob_->setTouchEnabled(false);
+    knob_->setTouchEnabled(true);
+    EXPECT_FALSE(touches->isRegistered(knob_));
+    EXPECT_EQ(knob_->retainCount(), 1u) << "only the test holds it";
+}
+
 TEST_F(Knob, WithoutDelegateStillTurns) {
     knob_->setDelegate(nullptr);
     dragThrough({0, 10, 25});

@@ -1,9 +1,11 @@
 // The rewarded-video offer bar and the host's callbacks: work arrives off
-// the frame loop and is carried out on it; a finished video pays once.
+// the frame loop and is carried out on it; a finished video pays once, on
+// the desktop host too.
 #include <thread>
 
 #include "OfferFixture.h"
 #include "eng/Director.h"
+#include "host/DesktopHost.h"
 
 namespace {
 
@@ -62,6 +64,25 @@ TEST_F(OfferTest, HostOfferSlidesTheBarInAndAFinishedVideoPays100CoinsOnce) {
     hostCalls().fireCallback(host::callbacks::kDidCompleteVideo);
     director()->runFrames(1);
     EXPECT_EQ(stored(keys::kCoins), 230);
+}
+
+// On the desktop the host stands in for the phone's video: a player with
+// 5 coins and no gems who takes the offer is paid as on a phone.
+TEST_F(OfferTest, OnTheDesktopTheOfferedVideoPaysAfterItsPause) {
+    store(keys::kCoins, 5);
+    store(keys::kGems, 0);
+    host::setBackend(std::make_unique<host::DesktopHost>(harness_->writablePath()));
+    runScene();
+    VXAutoWarnVideo* offer = VXAutoWarnVideo::getInstance();
+    offer->menuPlayVideoCallback(nullptr);
+    director()->runSeconds(host::DesktopHost::kVideoSeconds / 2);
+    EXPECT_EQ(stored(keys::kCoins), 5) << "the video is still playing";
+    director()->runSeconds(host::DesktopHost::kVideoSeconds);
+    EXPECT_EQ(stored(keys::kCoins), 105);
+    director()->runSeconds(host::DesktopHost::kVideoSeconds * 2);
+    EXPECT_EQ(stored(keys::kCoins), 105) << "one payment per video";
+    ASSERT_EQ(eng::MessageBoxRecorder::count(), 1u);
+    EXPECT_EQ(eng::MessageBoxRecorder::calls()[0].text, "You've got 100 coins!");
 }
 
 TEST_F(OfferTest, AFinishedVideoNobodyAskedForPaysNothing) {

@@ -206,6 +206,38 @@ TEST_F(Scroll, CloseTellsTheDelegateFirstThenShrinksAndLeaves) {
     EXPECT_EQ(beneath->began, 1);
 }
 
+// Closing takes away only the list's own pop layer: a node added to the
+// scene after the list opened stays, whether the close button or
+// removePopScrollView closes it; the latter also passes over a later pop
+// layer that holds no list.
+TEST_F(Scroll, ANodeAddedAfterTheListSurvivesItsClose) {
+    for (bool byButton : {true, false}) {
+        SCOPED_TRACE(byButton ? "close button" : "removePopScrollView");
+        cells.count = 4;
+        VXScrollView* view = open();
+        ASSERT_NE(view, nullptr);
+        eng::RefPtr<eng::Node> later(eng::Node::create());
+        scene->addChild(later.get(), 20);
+        eng::RefPtr<VXUI::VXPopLayer> laterPop;
+        if (byButton) {
+            eng::Node* close = view->getCloseMenu()->getChildren().front();
+            director()->tap(close->getParent()->convertToWorldSpace(close->getPosition()));
+        } else {
+            laterPop = VXUI::VXPopLayer::create();
+            scene->addChild(laterPop.get(), 5);
+            VXScrollView::removePopScrollView();
+        }
+        director()->runSeconds(0.35);
+        EXPECT_EQ(pop->getParent(), nullptr) << "the list's layer is gone";
+        EXPECT_EQ(later->getParent(), scene);
+        EXPECT_EQ(beneath->getParent(), scene);
+        if (laterPop) EXPECT_EQ(laterPop->getParent(), scene);
+        later->removeFromParent();
+        if (laterPop) laterPop->removeFromParent();
+        director()->stepFrame();
+    }
+}
+
 TEST_F(Scroll, ADelegateThatClosesTheListItselfIsSafe) {
     cells.count = 2;
     cells.closeItself = true;

@@ -1,6 +1,9 @@
 // The draggable tool sprite through the director's real touch dispatcher:
 // which touches it claims, the order of its notices, following the finger,
-// switching dragging off mid-drag, and leaving the stage mid-drag.
+// a second finger during a drag, switching dragging off mid-drag, and
+// leaving the stage mid-drag.
+#include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -314,5 +317,76 @@ TEST_F(DraggableSprite, MissingPictureGivesNull) {
     EXPECT_EQ(TZTouchableSprite::spriteWithFileName(""), nullptr);
     EXPECT_EQ(TZTouchableSprite::spriteWithFileName(static_cast<const char*>(nullptr)), nullptr);
 }
+
+// Two fingers: the sprite follows the finger that picked it up and nothing
+// else. Each step is one finger's touch phase in its own frame.
+struct FingerStep {
+    char phase;  // 'd'own, 'm'ove, 'u'p, 'c'ancel
+    int finger;
+    eng::Vec2 at;
+};
+
+struct TwoFingerCase {
+    const char* name;
+    std::vector<FingerStep> steps;
+    std::vector<std::string> notices;
+    eng::Vec2 end;    // the sprite's position afterwards (it starts at 100, 100)
+    int behindBegan;  // touches that reached the handler behind the sprite
+    bool movingAfter;
+
+    friend std::ostream& operator<<(std::ostream& os, const TwoFingerCase& c) { return os << c.name; }
+};
+
+class DraggableSpriteTwoFingers : public DraggableSprite, public ::testing::WithParamInterface<TwoFingerCase> {};
+
+TEST_P(DraggableSpriteTwoFingers, FollowsOnlyTheFingerThatPickedItUp) {
+    const TwoFingerCase& c = GetParam();
+    layer_ = runSceneWithLayer();
+    BehindLayer* behind = BehindLayer::create();
+    layer_->addChild(behind);
+    TZTouchableSprite* sprite = place(60, 60, {100, 100});
+    ASSERT_NE(sprite, nullptr);
+    director()->stepFrame();
+    for (const FingerStep& step : c.steps) {
+        switch (step.phase) {
+            case 'd': down(step.at, step.finger); break;
+            case 'm': move(step.at, step.finger); break;
+            case 'u': up(step.at, step.finger); break;
+            default: cancel(step.at, step.finger); break;
+        }
+    }
+    EXPECT_EQ(recorder_.notices, c.notices);
+    EXPECT_EQ(sprite->getPosition(), c.end);
+    EXPECT_EQ(behind->began, c.behindBegan);
+    EXPECT_EQ(sprite->isMoving(), c.movingAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DraggableSpriteTwoFingers,
+    ::testing::Values(
+        TwoFingerCase{"SecondFingerOutsideComesAndGoes",
+                      {{'d', 0, {100, 100}}, {'d', 1, {250, 300}}, {'m', 0, {120, 100}}, {'m', 1, {260, 310}},
+                       {'u', 1, {260, 310}}, {'m', 0, {130, 110}}, {'u', 0, {130, 110}}},
+                      {"start", "move", "move", "end"}, {130, 110}, 1, false},
+        TwoFingerCase{"SecondFingerOnTheToolIsNotClaimedAndDoesNotMoveIt",
+                      {{'d', 0, {100, 100}}, {'d', 1, {110, 110}}, {'m', 1, {200, 200}}, {'m', 0, {120, 100}},
+                       {'u', 1, {200, 200}}, {'u', 0, {120, 100}}},
+                      {"start", "move", "end"}, {120, 100}, 1, false},
+        TwoFingerCase{"SecondFingerCancelledLeavesTheDragOn",
+                      {{'d', 0, {100, 100}}, {'d', 1, {110, 110}}, {'c', 1, {110, 110}}, {'m', 0, {140, 100}},
+                       {'u', 0, {140, 100}}},
+                      {"start", "move", "end"}, {140, 100}, 1, false},
+        TwoFingerCase{"FirstFingerLiftsWhileTheSecondStaysDown",
+                      {{'d', 0, {100, 100}}, {'d', 1, {300, 300}}, {'u', 0, {100, 100}}, {'m', 1, {100, 100}},
+                       {'u', 1, {100, 100}}},
+                      {"start", "end"}, {100, 100}, 1, false},
+        TwoFingerCase{"StillDraggingUntilTheClaimedFingerLifts",
+                      {{'d', 0, {100, 100}}, {'d', 1, {300, 300}}, {'u', 1, {300, 300}}, {'m', 0, {90, 80}}},
+                      {"start", "move"}, {90, 80}, 1, true},
+        TwoFingerCase{"AfterTheDragANewFingerPicksItUp",
+                      {{'d', 0, {100, 100}}, {'d', 1, {300, 300}}, {'u', 0, {100, 100}}, {'d', 2, {100, 100}},
+                       {'m', 2, {90, 80}}, {'u', 2, {90, 80}}, {'u', 1, {300, 300}}},
+                      {"start", "end", "start", "move", "end"}, {90, 80}, 1, false}),
+    [](const ::testing::TestParamInfo<TwoFingerCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The desktop stand-in for the phone host: what the window build does with
-// analytics, pictures, the exit confirmation and everything else.
+// analytics, pictures, the exit question, the stand-in rewarded video and
+// everything else.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -9,6 +10,7 @@
 #include "eng/FileUtils.h"
 #include "eng/testing/Harness.h"
 #include "host/DesktopHost.h"
+#include "host/HostCallbacks.h"
 
 namespace {
 
@@ -92,17 +94,69 @@ TEST_F(DesktopHostTest, SharingAMissingPictureSavesNothing) {
     EXPECT_TRUE(harness.log().contains("cannot be read"));
 }
 
-TEST_F(DesktopHostTest, ExitConfirmationQuitsThroughTheHandler) {
+// The back key's confirmation asks first; only a "leave" quits.
+struct ExitCase {
+    const char* name;
+    int answer;  // -1: no asker installed; 0 stay; 1 leave
+    bool exits;
+};
+
+class DesktopExitTest : public DesktopHostTest, public ::testing::WithParamInterface<ExitCase> {};
+
+TEST_P(DesktopExitTest, AsksBeforeLeaving) {
+    const ExitCase& c = GetParam();
     int exits = 0;
+    std::vector<std::string> asked;
     desktop->setExitHandler([&] { ++exits; });
+    if (c.answer >= 0) {
+        desktop->setExitAsker([&](const std::string& title, const std::string& text) {
+            asked.push_back(title + ": " + text);
+            return c.answer == 1;
+        });
+    }
     host::callVoid("showExitConfirmDlg", "()V");
-    EXPECT_EQ(exits, 1);
+    EXPECT_EQ(exits, c.exits ? 1 : 0);
+    ASSERT_EQ(desktop->questionsAsked().size(), 1u) << "the question is recorded";
+    EXPECT_EQ(desktop->questionsAsked()[0], host::DesktopHost::kExitQuestion);
+    EXPECT_EQ(asked.size(), c.answer >= 0 ? 1u : 0u);
+    host::callVoid("showExitConfirmDlg", "()V");
+    EXPECT_EQ(desktop->questionsAsked().size(), 2u) << "asked again at each back key";
 }
 
-TEST_F(DesktopHostTest, ExitConfirmationEndsTheDirectorByDefault) {
+INSTANTIATE_TEST_SUITE_P(Answers, DesktopExitTest,
+                         ::testing::Values(ExitCase{"NobodyToAnswerStays", -1, false}, ExitCase{"StayStays", 0, false},
+                                           ExitCase{"LeaveQuits", 1, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DesktopHostTest, LeavingEndsTheDirectorByDefault) {
     harness.run(eng::Scene::create());
+    desktop->setExitAsker([](const std::string&, const std::string&) { return false; });
+    host::callVoid("showExitConfirmDlg", "()V");
+    EXPECT_FALSE(harness.director()->isEnded());
+    desktop->setExitAsker([](const std::string&, const std::string&) { return true; });
     host::callVoid("showExitConfirmDlg", "()V");
     EXPECT_TRUE(harness.director()->isEnded());
+}
+
+// The stand-in video reports a finished video through the host callbacks
+// after its pause of frame time, once per request.
+TEST_F(DesktopHostTest, RewardedVideoFinishesAfterAPauseThroughTheCallbacks) {
+    harness.run(eng::Scene::create());
+    int finished = 0;
+    host::HostCallbacks::instance().setHandler(host::callbacks::kDidCompleteVideo,
+                                               [&](const host::HostArgs&) { ++finished; });
+    host::callVoid("loadRewardedVideo", "()V");
+    harness.director()->runSeconds(host::DesktopHost::kVideoSeconds - 0.2);
+    EXPECT_EQ(finished, 0) << "the video is still playing";
+    harness.director()->runSeconds(0.4);
+    EXPECT_EQ(finished, 1);
+    harness.director()->runSeconds(5);
+    EXPECT_EQ(finished, 1) << "one report per video";
+
+    host::callVoid("loadRewardedVideo", "()V");
+    harness.director()->runSeconds(host::DesktopHost::kVideoSeconds + 0.2);
+    EXPECT_EQ(finished, 2);
+    host::HostCallbacks::instance().clearAll();
 }
 
 struct AnswerCase {

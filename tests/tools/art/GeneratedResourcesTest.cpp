@@ -1,9 +1,10 @@
 // The resource folder the build generated: every manifest entry is there at
 // its size, distinct names are distinct files, sheets load through the
-// engine's frame cache, and pictures, sounds, fonts and data look as the
-// manifest says.
+// engine's frame cache, particle files load through the engine with their
+// picture, and pictures, sounds, fonts and data look as the manifest says.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <memory>
 #include <set>
@@ -13,6 +14,8 @@
 #include "artgen/Generator.h"
 #include "eng/FileUtils.h"
 #include "eng/Image.h"
+#include "eng/Node.h"
+#include "eng/ParticleSystem.h"
 #include "eng/Plist.h"
 #include "eng/SpriteFrame.h"
 #include "eng/testing/Harness.h"
@@ -316,6 +319,38 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<SheetCase>& info) { return std::string(info.param.label); });
 
 // --- sounds, fonts, data ---------------------------------------------------
+
+// The particle files the screens ask for: each loads, finds its picture and
+// emits (nothing is drawn from a file that is missing or has no picture).
+class ParticleFiles : public GeneratedResources, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ParticleFiles, LoadWithTheirPictureAndEmit) {
+    eng::testing::HarnessOptions options;
+    options.resourceRoot = resourcesDir();
+    options.strictResources = true;
+    harness_.reset();
+    harness_ = std::make_unique<eng::testing::Harness>(options);
+    eng::testing::Harness& harness = *harness_;
+    eng::Scene* scene = eng::Scene::create();
+    harness.run(scene);
+    eng::ParticleSystem* system = eng::ParticleSystem::create(GetParam());
+    ASSERT_NE(system, nullptr) << GetParam();
+    ASSERT_NE(system->getTexture(), nullptr) << GetParam() << " finds no picture";
+    system->setPosition(eng::Vec2(160, 240));
+    scene->addChild(system);
+    harness.director()->runFrames(12);
+    EXPECT_GT(system->getParticleCount(), 0u) << GetParam();
+    EXPECT_FALSE(harness.log().contains("missing")) << GetParam();
+}
+
+INSTANTIATE_TEST_SUITE_P(Listed, ParticleFiles,
+                         ::testing::Values("pop.plist", "jilu_ok.plist", "MiniGames/UICommon/gold.plist"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name;
+                             for (const char* p = info.param; *p && *p != '.'; ++p)
+                                 if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+                             return name;
+                         });
 
 TEST_F(GeneratedResources, SoundsAreShortPcmWaves) {
     ASSERT_FALSE(sourceManifest().sounds.empty());

@@ -1,6 +1,6 @@
 // The window build's SDL_mixer sound backend on SDL's dummy audio driver:
-// effects play, stop and finish by themselves; files that do not load stay
-// silent.
+// effects play, stop and finish by themselves; music is told by its content
+// (WAV under an ".mp3" name plays); files that do not load stay silent.
 #include <gtest/gtest.h>
 
 #ifdef HOSPITAL_HAVE_PLAY
@@ -123,6 +123,39 @@ TEST_F(MixerBackendTest, MusicPlaysPausesAndStops) {
     mixer->stopMusic();
     EXPECT_FALSE(mixer->isMusicActive());
 }
+
+// The game's music files are WAV data under ".mp3" names.
+struct MusicFileCase {
+    const char* name;
+    const char* file;
+    bool wav;  // a real tone; else a few bytes that are no sound at all
+    bool plays;
+};
+[[maybe_unused]] void PrintTo(const MusicFileCase& c, std::ostream* os) { *os << c.name; }
+
+class MusicByContent : public MixerBackendTest, public ::testing::WithParamInterface<MusicFileCase> {};
+
+TEST_P(MusicByContent, LoadsByWhatTheFileHolds) {
+    const MusicFileCase& c = GetParam();
+    const std::string path = harness.writablePath() + c.file;
+    if (c.wav) {
+        writeTone(path, 2.0);
+    } else {
+        std::ofstream(path, std::ios::binary) << "not a sound at all, only words";
+    }
+    mixer->preloadMusic(c.file, path);
+    mixer->playMusic(c.file, path, true);
+    EXPECT_EQ(mixer->isMusicActive(), c.plays);
+    mixer->stopMusic();
+    EXPECT_FALSE(mixer->isMusicActive());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, MusicByContent,
+                         ::testing::Values(MusicFileCase{"WavUnderAnMp3Name", "game.mp3", true, true},
+                                           MusicFileCase{"WavUnderItsOwnName", "game.wav", true, true},
+                                           MusicFileCase{"WavWithoutAnExtension", "game", true, true},
+                                           MusicFileCase{"NoSoundUnderAnMp3Name", "broken.mp3", false, false}),
+                         [](const ::testing::TestParamInfo<MusicFileCase>& info) { return info.param.name; });
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include "eng/FileUtils.h"
 #include "eng/Image.h"
 #include "eng/testing/Harness.h"
+#include "host/DesktopHost.h"
 
 #ifdef HOSPITAL_HAVE_RUNNER_COMMON
 #include "runner/Capture.h"
@@ -80,11 +81,12 @@ TEST_F(RunnerProcessTest, HeadlessRunnerPlaysAScriptAndWritesItsScreenshots) {
     expectNotBlank(dir + "final.png", 320, 480);
 }
 
-TEST_F(RunnerProcessTest, WalkthroughGoesFromTheTitleThroughThePreparationIntoARoom) {
+TEST_F(RunnerProcessTest, WalkthroughPlaysRoomOneToTheResultAndBackToTheHall) {
     // Twice on one store (it keeps the launch count, the coins and the tools
     // between the runs): each visit buys the room's tools (the second finds
-    // them owned), enters room 1's treatment and plays it by drags up to the
-    // injection, whose push is timed against the wall clock.
+    // them owned), plays room 1's whole treatment by drags, the timed push
+    // included (the runner's clock follows its frames), then the
+    // congratulations, the result scene and back to the hall.
     for (int launch = 1; launch <= 2; ++launch) {
         const std::string shots = dir + "walk" + std::to_string(launch) + "/";
         ProcessRun r = runCommand(env() + quote(HOSPITAL_RUNNER_EXE) + " --script " + quote(HOSPITAL_WALKTHROUGH) +
@@ -92,11 +94,12 @@ TEST_F(RunnerProcessTest, WalkthroughGoesFromTheTitleThroughThePreparationIntoAR
         if (r.output.find("no EGL context") != std::string::npos) GTEST_SKIP() << "no EGL here: " << r.output;
         ASSERT_EQ(r.status, 0) << r.output;
         EXPECT_NE(r.output.find("scenes passed: KR_StartScene -> KR_HallScene -> KR_SelectLevelTipLayer -> "
-                                "KR_PrepareToolsScene -> KR_ButtNeedleScene\n"),
+                                "KR_PrepareToolsScene -> KR_ButtNeedleScene -> KR_DisplayScene -> KR_HallScene\n"),
                   std::string::npos)
             << "launch " << launch << ": " << r.output;
         for (const char* shot : {"start.png", "hall.png", "room.png", "prepare.png", "ready.png", "treatment.png",
-                                 "drawn-up.png", "injection.png"})
+                                 "drawn-up.png", "injection.png", "pushed.png", "styles.png", "congratulations.png",
+                                 "result.png", "hall-again.png"})
             expectNotBlank(shots + shot, 640, 960);
     }
 }
@@ -117,15 +120,25 @@ TEST_F(RunnerProcessTest, MiniGameWalkGoesFromTheHallThroughOneGameAndBack) {
         expectNotBlank(shots + shot, 640, 960);
 }
 
-TEST_F(RunnerProcessTest, HeadlessRunnerStopsWhenTheGameEnds) {
+TEST_F(RunnerProcessTest, HeadlessRunnerStopsWhenTheExitIsConfirmed) {
     // The demo's back key asks the host for the exit confirmation; the
-    // desktop host answers by quitting.
+    // desktop host asks the question, which the runner answers as told.
     write("back.txt", "wait 3\nkey back\nwait 100\n");
-    ProcessRun r = runCommand(env() + quote(HOSPITAL_RUNNER_EXE) + " --demo --width 320 --height 480 --script " +
-                       quote(dir + "back.txt") + " --out " + quote(dir + "final.png"));
-    if (r.output.find("no EGL context") != std::string::npos) GTEST_SKIP() << "no EGL here: " << r.output;
-    EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_NE(r.output.find("the game ended at frame 4"), std::string::npos) << r.output;
+    for (const char* answer : {"yes", "no"}) {
+        SCOPED_TRACE(answer);
+        ProcessRun r = runCommand(env() + quote(HOSPITAL_RUNNER_EXE) + " --demo --width 320 --height 480 --script " +
+                                  quote(dir + "back.txt") + " --exit-answer " + answer + " --out " +
+                                  quote(dir + "final.png"));
+        if (r.output.find("no EGL context") != std::string::npos) GTEST_SKIP() << "no EGL here: " << r.output;
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_NE(r.output.find(std::string("runner: the game asks \"") + host::DesktopHost::kExitQuestion +
+                                "\": " + answer),
+                  std::string::npos)
+            << r.output;
+        const bool ended = r.output.find("the game ended at frame 4") != std::string::npos;
+        EXPECT_EQ(ended, std::string(answer) == "yes") << r.output;
+        if (std::string(answer) == "no") EXPECT_NE(r.output.find("runner: 120 frames"), std::string::npos) << r.output;
+    }
 }
 
 TEST_F(RunnerProcessTest, HeadlessRunnerRefusesABadScriptWithItsLine) {
@@ -147,13 +160,21 @@ TEST_F(RunnerProcessTest, WindowBuildUnderXvfbDrawsAPicture) {
     expectNotBlank(dir + "play.png", 360, 640);
 }
 
-TEST_F(RunnerProcessTest, WindowBuildQuitsWhenTheExitIsConfirmed) {
+TEST_F(RunnerProcessTest, WindowBuildQuitsOnlyWhenTheExitIsConfirmed) {
     if (!haveProgram("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb); smoke test skipped";
-    write("back.txt", "wait 10\nkey back\nwait 1000\n");
-    ProcessRun r = runCommand(env() + "xvfb-run -a " + quote(HOSPITAL_PLAY_EXE) + " --demo --mute --fast --script " +
-                       quote(dir + "back.txt"));
-    EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_NE(r.output.find("play: the game ended"), std::string::npos) << r.output;
+    // --exit-answer stands in for the person at the message box.
+    write("back.txt", "wait 10\nkey back\nwait 60\n");
+    for (const char* answer : {"yes", "no"}) {
+        SCOPED_TRACE(answer);
+        ProcessRun r = runCommand(env() + "xvfb-run -a " + quote(HOSPITAL_PLAY_EXE) +
+                                  " --demo --mute --fast --frames 100 --exit-answer " + answer + " --script " +
+                                  quote(dir + "back.txt"));
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_NE(r.output.find(std::string("play: the game asks \"") + host::DesktopHost::kExitQuestion), std::string::npos)
+            << r.output;
+        const bool ended = r.output.find("play: the game ended") != std::string::npos;
+        EXPECT_EQ(ended, std::string(answer) == "yes") << r.output;
+    }
 }
 #endif
 

@@ -1,13 +1,18 @@
 // The runners' input scripts: parsing (with the line of the first error)
-// and playing them as a frame timeline against the real director.
+// and playing them as a frame timeline against the real director; the
+// frame-driven game clock.
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #ifdef HOSPITAL_HAVE_RUNNER_COMMON
 
+#include "eng/Clock.h"
 #include "eng/Director.h"
 #include "eng/testing/Harness.h"
 #include "runner/App.h"
 #include "runner/Capture.h"
+#include "runner/FrameClock.h"
 #include "runner/Script.h"
 
 namespace {
@@ -145,6 +150,27 @@ TEST(ScriptPlayer, PlaysTheScriptAsAFrameTimeline) {
     EXPECT_EQ(probe->events, (std::vector<std::string>{"down 10,20@2", "up 10,20@3", "down 5,5@6", "move 6,7@7",
                                                         "up 6,7@8", "back@9", "tilt 5@10", "menu@12"}));
     EXPECT_EQ(shots, std::vector<std::string>{"a.png@11"});
+}
+
+// The game's clock moves by the frames the runner steps, from a whole
+// second, and is the system clock again once the runner's clock is gone.
+TEST(FrameClock, TheGameClockFollowsTheFramesFromAWholeSecond) {
+    eng::testing::Harness harness;
+    {
+        runner::FrameClock clock(1000.75);
+        EXPECT_DOUBLE_EQ(eng::Clock::now(), 1000.0);
+        for (int i = 0; i < 59; ++i) clock.advance(1.0 / 60);
+        EXPECT_EQ(eng::Clock::time(), 1000) << "59 frames stay inside the first second";
+        clock.advance(1.0 / 60);
+        EXPECT_EQ(eng::Clock::time(), 1001);
+        for (int i = 0; i < 90; ++i) clock.advance(1.0 / 60);
+        EXPECT_NEAR(eng::Clock::now(), 1002.5, 1e-9);
+        EXPECT_EQ(clock.frames(), 150);
+        clock.advance(-1);  // not a frame
+        clock.advance(std::nan(""));
+        EXPECT_EQ(clock.frames(), 150);
+    }
+    EXPECT_GT(eng::Clock::now(), 1.0e9) << "the system clock again";
 }
 
 TEST(SceneTracker, NamesEachNewSceneOnceAndTheDemoByItsLayer) {

@@ -111,9 +111,10 @@ std::unique_ptr<eng::Application> createApplication(bool demo) {
     return std::make_unique<DemoApplication>();
 }
 
-void installDesktopHost() {
+void installDesktopHost(std::function<bool(const std::string& title, const std::string& text)> asker) {
     auto desktop = std::make_unique<host::DesktopHost>();
     desktop->setExitHandler([] { eng::Director::getInstance()->end(); });
+    desktop->setExitAsker(std::move(asker));
     host::setBackend(std::move(desktop));
 }
 

@@ -6,6 +6,7 @@
 //     std::unique_ptr<eng::Application> createHospitalApplication();
 //
 // (declared below); its applicationDidFinishLaunching runs the first scene.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -16,7 +17,7 @@ std::unique_ptr<eng::Application> createHospitalApplication();
 namespace runner {
 
 // The demo: coloured boxes that turn and pulse over a blue background. The
-// back key asks the host for the exit confirmation (the desktop host quits).
+// back key asks the host for the exit confirmation.
 eng::Scene* createDemoScene();
 
 class DemoApplication : public eng::Application {
@@ -29,9 +30,10 @@ bool hasGame();
 // The game's application, or the demo when `demo` is set or there is no game.
 std::unique_ptr<eng::Application> createApplication(bool demo);
 
-// Installs the desktop host; the exit confirmation ends the director (the
-// runners stop once it has ended).
-void installDesktopHost();
+// Installs the desktop host. Its exit question goes to `asker`; a "yes" ends
+// the director (the runners stop once it has ended). Without an asker the
+// question is only recorded and the game stays.
+void installDesktopHost(std::function<bool(const std::string& title, const std::string& text)> asker = nullptr);
 
 // "HallScene" for a scene class of its own; for a plain eng::Scene the class
 // of its first child layer that takes the back key (the screen's own layer,
