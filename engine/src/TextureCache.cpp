@@ -1,5 +1,7 @@
 #include "eng/TextureCache.h"
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "eng/Director.h"
@@ -32,7 +34,108 @@ void TextureCache::destroyInstance() {
     g_textureCache = nullptr;
 }
 
-TextureCache::~TextureCache() { removeAllTextures(); }
+TextureCache::~TextureCache() {
+    removeAllTextures();
+    // Pictures still held elsewhere keep their page alive themselves.
+    for (Page& page : pages_) page.texture->release();
+    pages_.clear();
+}
+
+namespace {
+constexpr int kGutter = 1;  // texels around each packed picture, copies of its edge
+
+// The picture with its edge texels repeated once around it: filtering at the
+// picture's edge then reads what clamping a lone texture would read.
+std::vector<uint8_t> withGutter(const std::vector<uint8_t>& rgba, int width, int height) {
+    const int pw = width + 2 * kGutter, ph = height + 2 * kGutter;
+    std::vector<uint8_t> out(static_cast<size_t>(pw) * ph * 4);
+    for (int y = 0; y < ph; ++y) {
+        const int sy = std::clamp(y - kGutter, 0, height - 1);
+        for (int x = 0; x < pw; ++x) {
+            const int sx = std::clamp(x - kGutter, 0, width - 1);
+            std::memcpy(&out[(static_cast<size_t>(y) * pw + x) * 4], &rgba[(static_cast<size_t>(sy) * width + sx) * 4], 4);
+        }
+    }
+    return out;
+}
+}  // namespace
+
+bool TextureCache::place(Page& page, int width, int height, int& x, int& y) {
+    // The first shelf tall enough, not much taller, with room left.
+    for (Shelf& shelf : page.shelves) {
+        if (height > shelf.height || height * 4 < shelf.height * 3) continue;
+        if (shelf.usedWidth + width > kAtlasPageSide) continue;
+        x = shelf.usedWidth;
+        y = shelf.y;
+        shelf.usedWidth += width;
+        return true;
+    }
+    if (page.usedHeight + height > kAtlasPageSide) return false;
+    page.shelves.push_back(Shelf{page.usedHeight, height, width});
+    x = 0;
+    y = page.usedHeight;
+    page.usedHeight += height;
+    return true;
+}
+
+Texture2D* TextureCache::packIntoAtlas(Image* image) {
+    if (!atlasEnabled_ || !image) return nullptr;
+    const int w = image->getWidth(), h = image->getHeight();
+    if (w <= 0 || h <= 0 || w > kAtlasLargestSide || h > kAtlasLargestSide) return nullptr;
+    if (static_cast<size_t>(w) * h * 4 != image->getData().size()) return nullptr;
+    Renderer& renderer = Director::getInstance()->getRenderer();
+    if (!renderer.storesPixels() || renderer.maxTextureSize() < kAtlasPageSide) return nullptr;
+    image->premultiply();
+    const bool opaque = Texture2D::allOpaque(image->getData().data(), w, h);
+    // Big opaque pictures draw faster alone, without blending.
+    if (opaque && w * h >= 128 * 128) return nullptr;
+
+    // Pages of another renderer (a test switched) can't take pictures.
+    for (auto it = pages_.begin(); it != pages_.end();) {
+        if (it->texture->getOwner() != &renderer) {
+            it->texture->release();
+            it = pages_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    const int pw = w + 2 * kGutter, ph = h + 2 * kGutter;
+    int x = 0, y = 0;
+    Page* page = nullptr;
+    for (Page& p : pages_)
+        if (place(p, pw, ph, x, y)) {
+            page = &p;
+            break;
+        }
+    if (!page) {
+        Texture2D* pageTexture = Texture2D::createWithPixels(nullptr, kAtlasPageSide, kAtlasPageSide);
+        if (!pageTexture) return nullptr;
+        pageTexture->setDebugName("(atlas page " + std::to_string(pages_.size()) + ")");
+        pageTexture->retain();
+        pages_.push_back(Page{pageTexture, {}, 0});
+        page = &pages_.back();
+        if (!place(*page, pw, ph, x, y)) return nullptr;
+    }
+    const std::vector<uint8_t> padded = withGutter(image->getData(), w, h);
+    if (!renderer.updateTexture(page->texture->drawName(), x, y, pw, ph, padded.data())) return nullptr;
+    auto* texture = new Texture2D();
+    if (!texture->initInPage(page->texture, x + kGutter, y + kGutter, w, h, opaque)) {
+        delete texture;
+        return nullptr;
+    }
+    return static_cast<Texture2D*>(texture->autorelease());
+}
+
+void TextureCache::dropUnusedPages() {
+    for (auto it = pages_.begin(); it != pages_.end();) {
+        if (it->texture->retainCount() == 1) {
+            it->texture->release();
+            it = pages_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
 
 std::string TextureCache::fullPath(const std::string& name) {
     return FileUtils::getInstance().fullPathForFilename(name);
@@ -69,7 +172,8 @@ Texture2D* TextureCache::addImage(const std::string& path) {
             if (FileUtils::getInstance().isFileExist(full)) reportMissingResource(path);
             return nullptr;
         }
-        texture = Texture2D::createWithImage(image);
+        texture = packIntoAtlas(image);
+        if (!texture) texture = Texture2D::createWithImage(image);
     }
     if (!texture) return nullptr;
     texture->setDebugName(full);
@@ -124,6 +228,7 @@ void TextureCache::removeAllTextures() {
     std::map<std::string, Texture2D*> textures;
     textures.swap(textures_);
     for (auto& [key, texture] : textures) texture->release();
+    dropUnusedPages();
 }
 
 void TextureCache::removeUnusedTextures() {
@@ -137,6 +242,7 @@ void TextureCache::removeUnusedTextures() {
             ++it;
         }
     }
+    dropUnusedPages();
 }
 
 }  // namespace eng
