@@ -7,6 +7,7 @@
 #include "eng/Image.h"
 #include "eng/Log.h"
 #include "eng/Renderer.h"
+#include "eng/TextureCache.h"
 
 namespace eng {
 
@@ -41,7 +42,10 @@ Texture2D::Texture2D() { liveTextures().insert(this); }
 Texture2D::~Texture2D() {
     liveTextures().erase(this);
     if (owner_ && name_) owner_->deleteTexture(name_);
-    if (page_) page_->release();
+    if (page_) {
+        TextureCache::pictureLeavesPage(page_, pageX_, pageY_, width_, height_);
+        page_->release();
+    }
 }
 
 bool Texture2D::allOpaque(const uint8_t* rgba, int width, int height) {
@@ -103,6 +107,7 @@ bool Texture2D::leaveAtlas() {
     name_ = name;
     owner_ = renderer;
     page_ = nullptr;
+    TextureCache::pictureLeavesPage(page, pageX_, pageY_, width_, height_);
     pageX_ = pageY_ = 0;
     page->release();
     return true;

@@ -30,8 +30,10 @@ TextureCache* TextureCache::getInstance() {
 }
 
 void TextureCache::destroyInstance() {
-    delete g_textureCache;
+    // Gone first, so pictures released while it goes don't call back.
+    TextureCache* cache = g_textureCache;
     g_textureCache = nullptr;
+    delete cache;
 }
 
 TextureCache::~TextureCache() {
@@ -46,7 +48,7 @@ constexpr int kGutter = 1;  // texels around each packed picture, copies of its 
 
 // The picture with its edge texels repeated once around it: filtering at the
 // picture's edge then reads what clamping a lone texture would read.
-std::vector<uint8_t> withGutter(const std::vector<uint8_t>& rgba, int width, int height) {
+std::vector<uint8_t> withGutter(const uint8_t* rgba, int width, int height) {
     const int pw = width + 2 * kGutter, ph = height + 2 * kGutter;
     std::vector<uint8_t> out(static_cast<size_t>(pw) * ph * 4);
     for (int y = 0; y < ph; ++y) {
@@ -64,6 +66,15 @@ bool TextureCache::place(Page& page, int width, int height, int& x, int& y) {
     // The first shelf tall enough, not much taller, with room left.
     for (Shelf& shelf : page.shelves) {
         if (height > shelf.height || height * 4 < shelf.height * 3) continue;
+        for (auto gap = shelf.gaps.begin(); gap != shelf.gaps.end(); ++gap) {
+            if (gap->width < width) continue;
+            x = gap->x;
+            y = shelf.y;
+            gap->x += width;
+            gap->width -= width;
+            if (gap->width == 0) shelf.gaps.erase(gap);
+            return true;
+        }
         if (shelf.usedWidth + width > kAtlasPageSide) continue;
         x = shelf.usedWidth;
         y = shelf.y;
@@ -83,12 +94,18 @@ Texture2D* TextureCache::packIntoAtlas(Image* image) {
     const int w = image->getWidth(), h = image->getHeight();
     if (w <= 0 || h <= 0 || w > kAtlasLargestSide || h > kAtlasLargestSide) return nullptr;
     if (static_cast<size_t>(w) * h * 4 != image->getData().size()) return nullptr;
+    image->premultiply();
+    // Big opaque pictures draw faster alone, without blending.
+    if (w * h >= 128 * 128 && Texture2D::allOpaque(image->getData().data(), w, h)) return nullptr;
+    return packPixels(image->getData().data(), w, h);
+}
+
+Texture2D* TextureCache::packPixels(const uint8_t* rgba, int w, int h) {
+    if (!atlasEnabled_ || !rgba || w <= 0 || h <= 0 || w > kAtlasLargestSide || h > kAtlasLargestSide)
+        return nullptr;
     Renderer& renderer = Director::getInstance()->getRenderer();
     if (!renderer.storesPixels() || renderer.maxTextureSize() < kAtlasPageSide) return nullptr;
-    image->premultiply();
-    const bool opaque = Texture2D::allOpaque(image->getData().data(), w, h);
-    // Big opaque pictures draw faster alone, without blending.
-    if (opaque && w * h >= 128 * 128) return nullptr;
+    const bool opaque = Texture2D::allOpaque(rgba, w, h);
 
     // Pages of another renderer (a test switched) can't take pictures.
     for (auto it = pages_.begin(); it != pages_.end();) {
@@ -116,7 +133,7 @@ Texture2D* TextureCache::packIntoAtlas(Image* image) {
         page = &pages_.back();
         if (!place(*page, pw, ph, x, y)) return nullptr;
     }
-    const std::vector<uint8_t> padded = withGutter(image->getData(), w, h);
+    const std::vector<uint8_t> padded = withGutter(rgba, w, h);
     if (!renderer.updateTexture(page->texture->drawName(), x, y, pw, ph, padded.data())) return nullptr;
     auto* texture = new Texture2D();
     if (!texture->initInPage(page->texture, x + kGutter, y + kGutter, w, h, opaque)) {
@@ -124,6 +141,39 @@ Texture2D* TextureCache::packIntoAtlas(Image* image) {
         return nullptr;
     }
     return static_cast<Texture2D*>(texture->autorelease());
+}
+
+void TextureCache::pictureLeavesPage(Texture2D* page, int x, int y, int width, int height) {
+    if (g_textureCache && page)
+        g_textureCache->freeRegion(page, x - kGutter, y - kGutter, width + 2 * kGutter, height + 2 * kGutter);
+}
+
+void TextureCache::freeRegion(Texture2D* texture, int x, int y, int width, int height) {
+    auto page = std::find_if(pages_.begin(), pages_.end(), [texture](const Page& p) { return p.texture == texture; });
+    if (page == pages_.end()) return;
+    // Held by the cache and the picture going only: the page goes too.
+    if (texture->retainCount() <= 2) {
+        texture->release();
+        pages_.erase(page);
+        return;
+    }
+    for (Shelf& shelf : page->shelves) {
+        if (shelf.y != y) continue;
+        shelf.gaps.push_back(Gap{x, width});
+        std::sort(shelf.gaps.begin(), shelf.gaps.end(), [](const Gap& a, const Gap& b) { return a.x < b.x; });
+        std::vector<Gap> merged;
+        for (const Gap& g : shelf.gaps) {
+            if (!merged.empty() && merged.back().x + merged.back().width == g.x) merged.back().width += g.width;
+            else merged.push_back(g);
+        }
+        // A gap that reaches the shelf's end gives the end back.
+        if (!merged.empty() && merged.back().x + merged.back().width == shelf.usedWidth) {
+            shelf.usedWidth = merged.back().x;
+            merged.pop_back();
+        }
+        shelf.gaps = std::move(merged);
+        return;
+    }
 }
 
 void TextureCache::dropUnusedPages() {

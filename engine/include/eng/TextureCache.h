@@ -10,6 +10,7 @@
 // opaque pictures (backgrounds) stay alone so they draw without blending;
 // asking a packed picture for REPEAT, other filters or its GL name moves it
 // into a texture of its own.
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -42,6 +43,15 @@ public:
     void removeUnusedTextures();
     size_t count() const { return textures_.size(); }
 
+    // Premultiplied RGBA rows (top row first) packed into an atlas page
+    // as a texture of their own size (autoreleased, not cached under any
+    // key); nullptr when they don't fit a page or the atlas is off. Labels
+    // use this for their text.
+    Texture2D* packPixels(const uint8_t* premultipliedRGBA, int width, int height);
+    // A packed picture going: its region of the page is free again, and the
+    // page goes once nothing else holds it.
+    static void pictureLeavesPage(Texture2D* page, int x, int y, int width, int height);
+
     // Atlas pages: side in texels, the largest picture side packed, and
     // the number of pages held now.
     static constexpr int kAtlasPageSide = 1024;
@@ -59,8 +69,12 @@ private:
     ~TextureCache();
     // Shelves: rows of pictures of about the same height, filled left to
     // right; a new shelf opens below the last.
+    struct Gap {
+        int x = 0, width = 0;
+    };
     struct Shelf {
         int y = 0, height = 0, usedWidth = 0;
+        std::vector<Gap> gaps;  // freed spans left of usedWidth, in x order
     };
     struct Page {
         Texture2D* texture = nullptr;  // retained
@@ -69,6 +83,7 @@ private:
     };
     Texture2D* packIntoAtlas(Image* image);
     bool place(Page& page, int width, int height, int& x, int& y);
+    void freeRegion(Texture2D* page, int x, int y, int width, int height);
     void dropUnusedPages();
 
     std::map<std::string, Texture2D*> textures_;  // retained
