@@ -11,6 +11,7 @@ packages=(
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation2
   default-jdk-headless xvfb xauth
   fonts-noto-cjk
+  clang
 )
 
 missing=()

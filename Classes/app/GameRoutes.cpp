@@ -6,6 +6,7 @@
 #include "minigames/MiniGameMainPage.h"
 #include "minigames/standin/MiniGameStandInGame.h"
 #include "treatment/KR_ButtNeedleScene.h"
+#include "treatment/KR_InjectionScene.h"
 #include "treatment/KR_IntravenousScene.h"
 #include "treatment/KR_OralinjectionScene.h"
 #include "treatment/KR_TreatmentStandIn.h"
@@ -16,7 +17,7 @@ eng::Scene* treatmentScene(int door) {
     switch (door) {
         case 1: return KR_ButtNeedleScene::scene();
         case 2: return KR_IntravenousScene::scene();
-        case 3: return KR_TreatmentStandIn::scene(door);
+        case 3: return KR_InjectionScene::scene();
         case 4: return KR_OralinjectionScene::scene();
         default: return nullptr;
     }

@@ -58,6 +58,7 @@ bool KR_TreatmentSceneFrame::init() {
 
     eng::Layer** layers[] = {&patientLayer, &toolLayer, &panelLayer, &stripLayer, &spareLayer, &effectLayer};
     for (eng::Layer** slot : layers) {
+        if (slot == &spareLayer && !values_.hasSpareLayer) continue;
         *slot = eng::Layer::create();
         if (!*slot) {
             ENG_WARN("treatment frame: a content layer could not be made");
@@ -109,7 +110,7 @@ void KR_TreatmentSceneFrame::anchorLayers() {
     VXUtilities::scaleLayerToLeftbottom(toolLayer, designSize);
     VXUtilities::scaleLayerToLeftbottom(effectLayer, designSize);
     VXUtilities::scaleLayerToLeftTop(stripLayer, designSize);
-    VXUtilities::scaleLayerToLeftTop(spareLayer, designSize);
+    if (spareLayer) VXUtilities::scaleLayerToLeftTop(spareLayer, designSize);
 }
 
 void KR_TreatmentSceneFrame::addLayersTo(eng::Scene* scene) {

@@ -59,6 +59,10 @@ struct KR_TreatmentFrameValues {
     bool toolbarButtonsAfterClose = false;
     bool giftEnabledAfterClose = false;
 
+    // Rooms that keep nothing in the spare layer may go without it
+    // (getSpareLayer() is null then).
+    bool hasSpareLayer = true;
+
     // Depths of the pieces in the scene.
     int backgroundZ = 0, sceneLayerZ = 1, patientZ = 2, toolZ = 3, panelZ = 4, stripZ = 5, toolBarZ = 8,
         spareZ = 9, effectZ = 10;

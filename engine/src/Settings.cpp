@@ -1,6 +1,7 @@
 #include "eng/Settings.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -89,7 +90,15 @@ bool entryTagComplete(const std::vector<uint8_t>& bytes, ptrdiff_t start, size_t
 
 void Settings::load() const {
     values_.clear();
+    // A write that was cut off (the app killed between writing the new copy
+    // and renaming it into place) leaves "<file>.tmp" behind. The file itself
+    // still holds the last whole flush; the half-written copy is dropped so
+    // nothing later mistakes it for data.
+    const std::string partial = path_ + ".tmp";
     struct stat st;
+    if (::lstat(partial.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        if (::unlink(partial.c_str()) == 0) ENG_WARN("settings: dropped %s left by a cut-off write", partial.c_str());
+    }
     if (::stat(path_.c_str(), &st) != 0) return;  // first run: nothing saved yet
     if (!S_ISREG(st.st_mode)) {
         ENG_ERROR("settings file %s is not a regular file; starting with defaults", path_.c_str());

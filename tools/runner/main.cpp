@@ -6,6 +6,7 @@
 // them (not with the wall clock), so a run plays the same way everywhere.
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -21,6 +22,7 @@
 #include "runner/Capture.h"
 #include "runner/FrameClock.h"
 #include "runner/Script.h"
+#include "runner/Soak.h"
 
 namespace {
 
@@ -35,19 +37,26 @@ struct Options {
     bool everyScene = true;  // with a shots folder
     bool demo = false;
     bool exitAnswer = true;  // the answer to the game's exit question
+    bool nullRenderer = false;
+    runner::SoakOptions soak;
 };
 
 void usage() {
     fprintf(stderr,
             "usage: hospital_runner [--width W] [--height H] [--frames N] [--out file.png]\n"
             "                       [--script FILE] [--shots-dir DIR] [--shot-at F[,F...]] [--no-scene-shots]\n"
-            "                       [--demo] [--exit-answer yes|no]\n"
+            "                       [--demo] [--exit-answer yes|no] [--null-renderer]\n"
+            "                       [--soak-seeds N|A-B] [--soak-events N] [--soak-dir DIR] [--soak-parallel P]\n"
             "  --frames N       frames to run (at least the script's length)\n"
             "  --out FILE       screenshot of the last frame\n"
             "  --script FILE    input script: tap/down/move/up X Y, key back|menu, tilt X Y Z, wait N, shot NAME.png\n"
             "  --shots-dir DIR  folder for screenshots at scene changes, --shot-at frames and script shots\n"
             "  --demo           run the demo scene even when the game is built\n"
-            "  --exit-answer A  how the person answers the exit question (default yes)\n");
+            "  --exit-answer A  how the person answers the exit question (default yes)\n"
+            "  --null-renderer  draw nothing (no EGL; screenshots are skipped)\n"
+            "  --soak-seeds N   at every shot of the script, fork a child per seed (1..N, or A-B) that sends\n"
+            "                   random input and checks the stored game (implies --null-renderer)\n"
+            "  --soak-events N  events per child (default 200); --soak-dir DIR keeps failing runs' replays\n");
 }
 
 bool parseInt(const char* s, int& out) {
@@ -108,6 +117,35 @@ bool parse(int argc, char** argv, Options& o) {
                 return false;
             }
             o.exitAnswer = answer == "yes";
+        } else if (a == "--null-renderer") {
+            o.nullRenderer = true;
+        } else if (a == "--soak-seeds") {
+            if (!(v = next())) return false;
+            const std::string range = v;
+            int lo = 1, hi = 0;
+            const size_t dash = range.find('-');
+            if (dash == std::string::npos ? !parseInt(range.c_str(), hi)
+                                          : !parseInt(range.substr(0, dash).c_str(), lo) ||
+                                                !parseInt(range.substr(dash + 1).c_str(), hi)) {
+                fprintf(stderr, "--soak-seeds needs N or A-B\n");
+                return false;
+            }
+            if (lo < 1 || hi < lo || hi - lo > 100000) {
+                fprintf(stderr, "--soak-seeds out of range\n");
+                return false;
+            }
+            for (int seed = lo; seed <= hi; ++seed) o.soak.seeds.push_back(static_cast<uint64_t>(seed));
+            o.nullRenderer = true;
+        } else if (a == "--soak-events" || a == "--soak-parallel") {
+            int n = 0;
+            if (!(v = next()) || !parseInt(v, n) || n < 1) {
+                fprintf(stderr, "%s needs a whole number from 1\n", a.c_str());
+                return false;
+            }
+            (a == "--soak-events" ? o.soak.events : o.soak.parallel) = n;
+        } else if (a == "--soak-dir") {
+            if (!(v = next())) return false;
+            o.soak.folder = v;
         } else if (a == "--help" || a == "-h") {
             return false;
         } else {
@@ -153,10 +191,28 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!folderOf(o.out).empty()) eng::FileUtils::createDirectories(folderOf(o.out));
-    const bool sceneShots = !o.shotsDir.empty() && o.everyScene;
+    const bool sceneShots = !o.shotsDir.empty() && o.everyScene && !o.nullRenderer;
+
+    if (o.soak.folder.empty()) o.soak.folder = shots.empty() ? "soak" : shots + "soak";
+    std::vector<std::string> scriptLines;
+    if (!o.script.empty()) {
+        std::ifstream in(o.script);
+        for (std::string line; std::getline(in, line);) scriptLines.push_back(line);
+    }
+    // The script up to and including the line of its n-th shot.
+    auto walkedTo = [&](int shotIndex) {
+        int seen = 0, line = 0;
+        for (const runner::ScriptCommand& c : script)
+            if (c.kind == runner::ScriptCommand::Kind::Shot && seen++ == shotIndex) line = c.line;
+        std::string text;
+        for (int i = 0; i < line && i < static_cast<int>(scriptLines.size()); ++i) text += scriptLines[i] + "\n";
+        return text;
+    };
+    runner::SoakRunner soak(o.soak);
+    int shotsSeen = 0;
 
     eng::Director* director = eng::Director::getInstance();
-    auto renderer = eng::createEGLRenderer(o.width, o.height);
+    auto renderer = o.nullRenderer ? eng::createNullRenderer() : eng::createEGLRenderer(o.width, o.height);
     if (!renderer) {
         fprintf(stderr, "runner: no EGL context; cannot draw\n");
         return 1;
@@ -173,6 +229,7 @@ int main(int argc, char** argv) {
     // From here the game's "now" is the frames' time.
     constexpr double kFrameSeconds = 1.0 / 60;
     runner::FrameClock clock(eng::Clock::now());
+    soak.setAfterFrame([&clock](double seconds) { clock.advance(seconds); });
 
     std::unique_ptr<eng::Application> app = runner::createApplication(o.demo);
     director->setApplication(app.get());
@@ -218,11 +275,16 @@ int main(int argc, char** argv) {
             snprintf(name, sizeof name, "frame-%05d.png", frame);
             shoot(shots + name);
         }
-        if (!scriptShot.empty()) shoot(shots + scriptShot);
+        if (!scriptShot.empty()) {
+            if (!o.nullRenderer) shoot(shots + scriptShot);
+            soak.atScreen(*director, scriptShot, walkedTo(shotsSeen));
+            ++shotsSeen;
+        }
     }
     if (!ended) frame = total;
 
-    const bool finalOk = runner::writeScreenshot(director->getRenderer(), o.out);
+    const bool soakOk = soak.finish();
+    const bool finalOk = o.nullRenderer || runner::writeScreenshot(director->getRenderer(), o.out);
     printf("runner: %d frames at %dx%d, screenshot %s: %s\n", frame, o.width, o.height, o.out.c_str(),
            finalOk ? "written" : "FAILED");
     printf("runner: scenes passed: %s\n", tracker.scenes().empty() ? "(none)" : tracker.path().c_str());
@@ -235,5 +297,5 @@ int main(int argc, char** argv) {
     eng::Director::destroyInstance();
     app.reset();
     host::setBackend(nullptr);
-    return finalOk && failed == 0 ? 0 : 1;
+    return finalOk && failed == 0 && soakOk ? 0 : 1;
 }

@@ -14,6 +14,7 @@
 #include "treatment/KR_IntravenousScene.h"
 #include "treatment/KR_TreatmentStandIn.h"
 #include "treatment/KR_ButtNeedleScene.h"
+#include "treatment/KR_InjectionScene.h"
 #include "treatment/KR_TreatmentSceneFrame.h"
 #include "eng/Log.h"
 #include "treatment/KR_OralinjectionScene.h"
@@ -330,6 +331,13 @@ TEST_P(PrepareRoom, TheTipsOkLeadsToTheRoomsTreatment) {
     if (door == 1) {
         // Room 1 plays its own treatment, the buttock injection.
         EXPECT_NE(running<KR_ButtNeedleScene>(), nullptr);
+        EXPECT_EQ(running<KR_TreatmentStandIn>(), nullptr);
+        EXPECT_EQ(director()->getSceneCount(), 1u);
+        return;
+    }
+    if (door == 3) {
+        // Room 3 plays its own treatment, the blood draw.
+        EXPECT_NE(running<KR_InjectionScene>(), nullptr);
         EXPECT_EQ(running<KR_TreatmentStandIn>(), nullptr);
         EXPECT_EQ(director()->getSceneCount(), 1u);
         return;

@@ -1,4 +1,4 @@
-// The colouring book's hand-over: the stand-in book asks its delegate in the
+// The colouring book's hand-over: the book asks its delegate in the
 // agreed order and hands back the picture and a new drawing; the result
 // scene lends its picture, continues the last drawing and keeps the one
 // that comes back.
@@ -95,11 +95,12 @@ TEST_F(Colouring, BookAsksBackgroundThenCoverOnceAndHandsBothBack) {
     // The background shown below the top bar, the cover taken in.
     EXPECT_EQ(delegate.background->getParent(), layer);
     EXPECT_EQ(delegate.background->getZOrder(), 1);
-    EXPECT_EQ(delegate.background->getPosition(), eng::Vec2(160, (480 - layer->getTopBarHeight()) / 2));
+    // Centred on the area below the bar, on whole pixels: 57 points of bar
+    // leave a 423-point canvas, so the 480-point picture hangs 29 below it.
+    EXPECT_EQ(layer->getTopBarHeight(), 57);
+    EXPECT_EQ(delegate.background->getPosition(), eng::Vec2(160, 240 - 29));
     EXPECT_EQ(delegate.cover->getParent(), nullptr);
     EXPECT_EQ(layer->getCover(), delegate.cover);
-    ASSERT_NE(layer->getCaption(), nullptr);
-    EXPECT_EQ(layer->getCaption()->getString(), "Colouring comes later");
 
     layer->retain();  // kept to look at after it has popped
     press(layer->getBackItem());

@@ -131,7 +131,7 @@ TEST_F(ResultDrawn, ADrawingMadeInTheBookLiesOverThePictureAfterwards) {
     ASSERT_NE(book, nullptr);
     eng::Image* inBook = screen();
     ASSERT_NE(inBook, nullptr);
-    inBook->saveToFile(output_ + "02-colouring-stand-in.png", false);
+    inBook->saveToFile(output_ + "02-colouring-book.png", false);
     // The book shows the picture a top bar lower; paint a dot on it there.
     const float shift = book->getTopBarHeight() / 2;
     const eng::Vec2 inBookSpot = spot - eng::Vec2(0, shift);

@@ -37,6 +37,14 @@ bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, std::
                      : verb == "move" ? ScriptCommand::Kind::Move
                                       : ScriptCommand::Kind::Up;
             if (!(words >> c.x >> c.y) || !finite(c.x) || !finite(c.y)) return fail(verb + " needs two numbers: X Y");
+            if (c.kind != ScriptCommand::Kind::Tap) {
+                std::string pointer;
+                if (words >> pointer) {
+                    if (pointer.size() != 1 || pointer[0] < '0' || pointer[0] > '9')
+                        return fail(verb + ": the finger is a number from 0 to 9");
+                    c.pointer = pointer[0] - '0';
+                }
+            }
         } else if (verb == "key") {
             std::string which;
             words >> which;
@@ -117,9 +125,9 @@ void ScriptPlayer::beforeFrame(eng::Director& director, std::string& shot) {
             tapPoint_ = p;
             tapUpPending_ = true;
             break;
-        case ScriptCommand::Kind::Down: director.touchDown(0, p); break;
-        case ScriptCommand::Kind::Move: director.touchMove(0, p); break;
-        case ScriptCommand::Kind::Up: director.touchUp(0, p); break;
+        case ScriptCommand::Kind::Down: director.touchDown(c.pointer, p); break;
+        case ScriptCommand::Kind::Move: director.touchMove(c.pointer, p); break;
+        case ScriptCommand::Kind::Up: director.touchUp(c.pointer, p); break;
         case ScriptCommand::Kind::KeyBack: director.queueBackKey(); break;
         case ScriptCommand::Kind::KeyMenu: director.queueMenuKey(); break;
         case ScriptCommand::Kind::Tilt: {

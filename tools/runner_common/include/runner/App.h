@@ -9,10 +9,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "eng/Director.h"
 
 std::unique_ptr<eng::Application> createHospitalApplication();
+// The game's check of its stored settings (one line per broken rule); the
+// soak runs ask it after their random input.
+std::vector<std::string> checkStoredGame();
 
 namespace runner {
 

@@ -1,7 +1,8 @@
 #pragma once
 // Scripted input for the runners. One command a line; '#' starts a comment.
 //   tap X Y          touch down this frame, up the next (2 frames)
-//   down X Y         touch down (1 frame); move X Y and up X Y likewise
+//   down X Y [P]     touch down (1 frame); move X Y [P] and up X Y [P]
+//                    likewise; P is the finger (pointer id 0..9, default 0)
 //   key back         the back key (1 frame); key menu likewise
 //   tilt X Y Z       one accelerometer sample in g (1 frame)
 //   wait N           N frames without input
@@ -20,6 +21,7 @@ struct ScriptCommand {
     Kind kind = Kind::Wait;
     float x = 0, y = 0, z = 0;
     int frames = 1;  // wait only
+    int pointer = 0;   // down, move and up
     std::string file;  // shot only
     int line = 0;
 };
