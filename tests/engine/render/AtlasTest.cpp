@@ -243,6 +243,24 @@ TEST_F(Atlas, PagesNothingHoldsAreFreed) {
     EXPECT_EQ(cache->atlasPageCount(), 0u);
 }
 
+// A label redrawn every frame packs its text again and again: the regions
+// of the texts gone are used again, so the pages don't grow.
+TEST_F(Atlas, PicturesMadeAndDroppedOverAndOverReuseTheirRegions) {
+    TextureCache* cache = TextureCache::getInstance();
+    cache->removeAllTextures();
+    std::vector<uint8_t> text(90 * 24 * 4, 200);
+    RefPtr<Texture2D> stays(cache->packPixels(text.data(), 40, 24));
+    ASSERT_TRUE(stays && stays->isInAtlas());
+    for (int i = 0; i < 3000; ++i) {
+        RefPtr<Texture2D> t(cache->packPixels(text.data(), 60 + i % 30, 24));
+        ASSERT_TRUE(t && t->isInAtlas());
+        director()->drainPool();
+    }
+    EXPECT_EQ(cache->atlasPageCount(), 1u);
+    stays = nullptr;
+    EXPECT_EQ(cache->atlasPageCount(), 0u) << "the page goes with its last picture";
+}
+
 TEST_F(Atlas, LargeOpaquePicturesStayAloneAndKnowTheyAreOpaque) {
     TextureCache* cache = TextureCache::getInstance();
     Texture2D* back = cache->addImage(writePicture("back.png", gradientPng(320, 480, true)));
