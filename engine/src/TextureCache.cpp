@@ -118,10 +118,12 @@ Texture2D* TextureCache::packPixels(const uint8_t* rgba, int w, int h) {
     }
     const int pw = w + 2 * kGutter, ph = h + 2 * kGutter;
     int x = 0, y = 0;
+    // The newest page first: the pictures a screen loads together then
+    // share a page (older pages' gaps are left to later screens).
     Page* page = nullptr;
-    for (Page& p : pages_)
-        if (place(p, pw, ph, x, y)) {
-            page = &p;
+    for (auto p = pages_.rbegin(); p != pages_.rend(); ++p)
+        if (place(*p, pw, ph, x, y)) {
+            page = &*p;
             break;
         }
     if (!page) {
