@@ -224,8 +224,9 @@ TEST_F(Atlas, PagesNothingHoldsAreFreed) {
     cache->removeAllTextures();
     ASSERT_EQ(cache->atlasPageCount(), 0u);
     std::vector<std::string> paths;
-    // Enough 300 x 300 pictures to need more than one page.
-    for (int i = 0; i < 12; ++i) paths.push_back(writePicture("big" + std::to_string(i) + ".png", gradientPng(300, 300, false)));
+    // Enough of the largest pictures packed to need more than one page.
+    const int side = TextureCache::kAtlasLargestSide;
+    for (int i = 0; i < 10; ++i) paths.push_back(writePicture("big" + std::to_string(i) + ".png", gradientPng(side, side, false)));
     RefPtr<Sprite> kept;
     for (const std::string& p : paths) {
         Sprite* s = Sprite::create(p);
