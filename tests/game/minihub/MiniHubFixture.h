@@ -38,7 +38,11 @@ protected:
         start(options);
         prepare();
     }
+    // The frame is tested on the stand-in game for every hub id, whatever
+    // game the routes open for it.
     void prepare() {
+        for (int id = 1; id <= MiniGameGames::kHubGames; ++id)
+            MiniGameGames::setSceneBuilder(id, MiniGameStandInGame::scene);
         useGeneratedArt();
         MiniGameSharedService::resetForTests();
         eng::Random::getInstance().resetForTests();
