@@ -5,6 +5,8 @@
 #include "minigames/MiniGameGames.h"
 #include "minigames/MiniGameMainPage.h"
 #include "minigames/birdfly/MiniGameBirdFlyScene.h"
+#include "minigames/breakout/MiniGameBreakOutScene.h"
+#include "minigames/cardmemory/MiniGameCardMemoryLayer.h"
 #include "minigames/jump/MiniGameJumpScene.h"
 #include "minigames/jumpladder/MiniGameJumpLadderScene.h"
 #include "minigames/standin/MiniGameStandInGame.h"
@@ -32,6 +34,8 @@ eng::Scene* birdFlightGame(int) { return MiniGameBirdFlyScene::scene(); }
 
 eng::Scene* miniGameHub(int unused, bool keepProp) { return MiniGameMainPage::scene(unused, keepProp); }
 
+eng::Scene* breakOut(int) { return MiniGameBreakOutScene::scene(); }
+
 }  // namespace
 
 void registerGameRoutes() {
@@ -41,5 +45,11 @@ void registerGameRoutes() {
     MiniGameGames::setSceneBuilder(MiniGameJumpLadderScene::kGameId, jumpLadderGame);
     MiniGameGames::setSceneBuilder(MiniGameJumpScene::kGameId, jumpGame);
     MiniGameGames::setSceneBuilder(MiniGameBirdFlyScene::kGameId, birdFlightGame);
+    MiniGameGames::setSceneBuilder(breakout::kGameId, breakOut);
     KR_PrepareToolsScene::setTreatmentSceneFactory(treatmentScene);
+}
+
+eng::Scene* createHospitalSceneByName(const std::string& name) {
+    if (name == "card-memory") return MiniGameCardMemoryLayer::scene();
+    return nullptr;
 }

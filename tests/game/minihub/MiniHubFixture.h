@@ -46,6 +46,10 @@ protected:
         useGeneratedArt();
         MiniGameSharedService::resetForTests();
         eng::Random::getInstance().resetForTests();
+        // The frame is tested on the stand-in game under every hub id, so
+        // its rules hold whatever the real games do.
+        for (int id = 1; id <= MiniGameGames::kHubGames; ++id)
+            MiniGameGames::setSceneBuilder(id, MiniGameStandInGame::scene);
     }
 
     // A hospital screen underneath (a plain scene) with the hub pushed over

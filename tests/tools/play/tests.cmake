@@ -22,3 +22,6 @@ if(TARGET hospital_play)
   endif()
   add_dependencies(${exe} hospital_play)
 endif()
+
+# Whole walks in separate processes: slow under the sanitizers on a busy machine.
+set(area_timeout 900)
