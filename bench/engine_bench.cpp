@@ -11,6 +11,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -92,27 +93,16 @@ bool startEngine() {
     return true;
 }
 
-// gpu = false runs the same frame on the null renderer: the CPU share
-// (actions, transforms, quads and batching) without any GL.
-void EngineSprites(benchmark::State& state, bool gpu) {
-    if (gpu && !startEngine()) {
-        state.SkipWithError("no EGL display here");
-        return;
-    }
-    if (!gpu) {
-        eng::Director::destroyInstance();
-        eng::Director::getInstance()->setFrameSize(kWidth, kHeight);
-    }
+// The sprites' scene on the director's renderer; false when the textures
+// can't be made.
+bool buildSpriteScene() {
     eng::Director* d = eng::Director::getInstance();
     eng::Scene* scene = eng::Scene::create();
     std::vector<eng::Texture2D*> textures;
     for (int t = 0; t < kTextures; ++t) {
         eng::Image* image = eng::Image::createWithRGBA(kSpritePoints, kSpritePoints, discPixels(t));
         eng::Texture2D* texture = eng::Texture2D::createWithImage(image);
-        if (!texture) {
-            state.SkipWithError("could not make the textures");
-            return;
-        }
+        if (!texture) return false;
         textures.push_back(texture);
     }
     // Sprites of one texture are siblings in a row, as a game adds them.
@@ -129,6 +119,25 @@ void EngineSprites(benchmark::State& state, bool gpu) {
     }
     d->runWithScene(scene);
     for (int i = 0; i < 10; ++i) d->stepFrame();
+    return true;
+}
+
+// gpu = false runs the same frame on the null renderer: the CPU share
+// (actions, transforms, quads and batching) without any GL.
+void EngineSprites(benchmark::State& state, bool gpu) {
+    if (gpu && !startEngine()) {
+        state.SkipWithError("no EGL display here");
+        return;
+    }
+    if (!gpu) {
+        eng::Director::destroyInstance();
+        eng::Director::getInstance()->setFrameSize(kWidth, kHeight);
+    }
+    eng::Director* d = eng::Director::getInstance();
+    if (!buildSpriteScene()) {
+        state.SkipWithError("could not make the textures");
+        return;
+    }
 
     auto start = std::chrono::steady_clock::now();
     for (auto _ : state) d->stepFrame();
@@ -165,8 +174,10 @@ struct SdlSetup {
     SDL_Window* window = nullptr;
     SDL_Surface* surface = nullptr;
     SDL_Renderer* renderer = nullptr;
+    SDL_Texture* target = nullptr;  // GL: the frame drawn into RGBA8, as the engine's headless screen
     void (*finish)() = nullptr;  // glFinish for the GL backend
     ~SdlSetup() {
+        if (target) SDL_DestroyTexture(target);
         if (renderer) SDL_DestroyRenderer(renderer);
         if (window) SDL_DestroyWindow(window);
         if (surface) SDL_FreeSurface(surface);
@@ -175,6 +186,9 @@ struct SdlSetup {
 };
 
 bool startSdl(SdlSetup& s, bool gles) {
+    // SDL's own batching of its draws (off by default when a backend is
+    // named by hint): the fair comparison is with it on.
+    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
     if (gles) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
         if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
@@ -190,6 +204,9 @@ bool startSdl(SdlSetup& s, bool gles) {
         SDL_GetRendererInfo(s.renderer, &info);
         if (std::string(info.name) != "opengles2") return false;
         s.finish = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
+        // The same surface as the engine's: a framebuffer on an RGBA8 texture.
+        s.target = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_TARGET, kWidth, kHeight);
+        if (!s.target || SDL_SetRenderTarget(s.renderer, s.target) != 0) return false;
         return true;
     }
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
@@ -200,13 +217,22 @@ bool startSdl(SdlSetup& s, bool gles) {
     return s.renderer != nullptr;
 }
 
-void SdlSprites(benchmark::State& state, bool gles) {
+// The SDL side of the sprite frame: textures made, frame() draws and
+// finishes one frame.
+struct SdlSprites1000 {
     SdlSetup s;
-    if (!startSdl(s, gles)) {
-        state.SkipWithError((std::string("SDL renderer unavailable: ") + SDL_GetError()).c_str());
-        return;
-    }
     std::vector<SDL_Texture*> textures;
+    std::vector<Motion> motions;
+    double t = 0;
+    bool start(bool gles);
+    void frame();
+    ~SdlSprites1000() {
+        for (SDL_Texture* tex : textures) SDL_DestroyTexture(tex);
+    }
+};
+
+bool SdlSprites1000::start(bool gles) {
+    if (!startSdl(s, gles)) return false;
     for (int t = 0; t < kTextures; ++t) {
         std::vector<uint8_t> rgba = discPixels(t);
         SDL_Texture* tex = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC,
@@ -217,11 +243,14 @@ void SdlSprites(benchmark::State& state, bool gles) {
         SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
         textures.push_back(tex);
     }
-    std::vector<Motion> motions;
     for (int i = 0; i < kSprites; ++i) motions.push_back(motionFor(i));
+    for (int i = 0; i < 10; ++i) frame();
+    return true;
+}
+
+void SdlSprites1000::frame() {
     const float scale = float(kWidth) / 320.f;
-    double t = 0;
-    auto frame = [&] {
+    {
         // The same motion the engine's actions make (move out and back over
         // 2 s while turning), then drawn and finished.
         t += 1.0 / 60;
@@ -237,15 +266,58 @@ void SdlSprites(benchmark::State& state, bool gles) {
             SDL_RenderCopyExF(s.renderer, textures[i * kTextures / kSprites], nullptr, &dst,
                               std::fmod(m.spin * phase / 2, 360.0), nullptr, SDL_FLIP_NONE);
         }
-        SDL_RenderPresent(s.renderer);
+        if (!s.target) SDL_RenderPresent(s.renderer);
+        else SDL_RenderFlush(s.renderer);
         if (s.finish) s.finish();
-    };
-    for (int i = 0; i < 10; ++i) frame();
+    }
+}
+
+void SdlSprites(benchmark::State& state, bool gles) {
+    SdlSprites1000 sdl;
+    if (!sdl.start(gles)) {
+        state.SkipWithError((std::string("SDL renderer unavailable: ") + SDL_GetError()).c_str());
+        return;
+    }
     auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) frame();
+    for (auto _ : state) sdl.frame();
     report(state, gles ? "sdl_gles2" : "sdl_software",
            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    for (SDL_Texture* tex : textures) SDL_DestroyTexture(tex);
+}
+
+// Engine and SDL (GLES 2, batched) in alternating blocks in this one
+// process, each block set up afresh (the two GL contexts never live at
+// once); answers the median over the alternations of engine ms / SDL ms.
+double interleavedRatio(int alternations, int frames, double& engineMs, double& sdlMs) {
+    std::vector<double> ratios, engines, sdls;
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? -1.0 : v[v.size() / 2];
+    };
+    for (int a = 0; a < alternations; ++a) {
+        double e = -1, q = -1;
+        if (startEngine() && buildSpriteScene()) {
+            eng::Director* d = eng::Director::getInstance();
+            const auto t0 = std::chrono::steady_clock::now();
+            for (int f = 0; f < frames; ++f) d->stepFrame();
+            e = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / frames;
+        }
+        eng::Director::destroyInstance();
+        {
+            SdlSprites1000 sdl;
+            if (sdl.start(true)) {
+                const auto t0 = std::chrono::steady_clock::now();
+                for (int f = 0; f < frames; ++f) sdl.frame();
+                q = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / frames;
+            }
+        }
+        if (e <= 0 || q <= 0) return -1;
+        engines.push_back(e);
+        sdls.push_back(q);
+        ratios.push_back(e / q);
+    }
+    engineMs = median(engines);
+    sdlMs = median(sdls);
+    return median(ratios);
 }
 
 // --- widgets ---------------------------------------------------------------------------
@@ -403,6 +475,12 @@ int main(int argc, char** argv) {
         if (engine > 0 && other > 0)
             std::printf("  %s %.3f ms a frame: engine / SDL = %.2f (below 1 is faster)\n", sdl, other, engine / other);
     }
+    double engineMs = 0, sdlMs = 0;
+    const double ratio = interleavedRatio(7, 120, engineMs, sdlMs);
+    if (ratio > 0)
+        std::printf("interleaved, SDL GLES 2 batched on an RGBA8 target: engine %.3f ms, SDL %.3f ms; "
+                    "engine / SDL median of 7 alternations = %.2f\n",
+                    engineMs, sdlMs, ratio);
     const double fill = get("fill10");
     if (fill > 0)
         std::printf("fill rate: %.1f Mpixel/s (10 full-screen blended quads in %.3f ms)\n",

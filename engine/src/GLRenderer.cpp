@@ -1,7 +1,18 @@
 // The GLES 2 renderer. One shader (texel x premultiplied vertex colour),
 // one blend function per batch, quads streamed through one vertex buffer
 // with a fixed index buffer. Consecutive quads that share texture, blend
-// and scissor go out in one draw call.
+// and scissor go out in one draw call; pictures packed into one atlas page
+// share its texture, so they batch too.
+//
+// The vertex buffer is a ring: each draw writes its quads after the last
+// draw's and points the attributes there, and the buffer is orphaned only
+// when it wraps. (Orphaning before every draw cost about 12 us a draw on a
+// software rasteriser, and exact-size uploads per draw were slower still.)
+//
+// Opaque pictures (no texel below full alpha) drawn fully opaque with the
+// premultiplied blend are drawn with blending off: the pixels are the same
+// (source alpha 1 leaves nothing of the destination) and the rasteriser
+// skips reading the target.
 #include "eng/GLRenderer.h"
 
 #include <GLES2/gl2.h>
@@ -22,6 +33,7 @@ static_assert(sizeof(QuadVertex) == 20, "vertex layout is streamed as is");
 static_assert(sizeof(Quad) == 4 * sizeof(QuadVertex), "quads are streamed as is");
 
 constexpr size_t kMaxQuadsPerDraw = 4096;  // 16384 vertices: 16-bit indices
+constexpr size_t kRingQuads = 4 * kMaxQuadsPerDraw;  // the vertex ring, in quads
 
 const char* kVertexShader = R"(
 attribute vec2 a_position;
@@ -136,14 +148,11 @@ public:
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 2), indices.data(), GL_STATIC_DRAW);
         glGenBuffers(1, &vertexBuffer_);
         glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kMaxQuadsPerDraw * sizeof(Quad)), nullptr, GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kRingQuads * sizeof(Quad)), nullptr, GL_STREAM_DRAW);
         glEnableVertexAttribArray(0);
         glEnableVertexAttribArray(1);
         glEnableVertexAttribArray(2);
-        const GLsizei stride = sizeof(QuadVertex);
-        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(QuadVertex, position)));
-        glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(QuadVertex, color)));
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(QuadVertex, u)));
+        pointAttributesAt(0);
 
         const uint8_t white[4] = {255, 255, 255, 255};
         whiteTexture_ = makeTexture(1, 1, white, TexParams{});
@@ -193,6 +202,8 @@ public:
         }
         bindTarget(screen_);
         drawCalls_ = 0;
+        quads_ = 0;
+        coveredPixels_ = 0;
         clearCurrent(clearColor_);
     }
 
@@ -202,6 +213,8 @@ public:
         if (!context_->hasDefaultFramebuffer()) glFinish();
         context_->present();
         lastDrawCalls_ = drawCalls_;
+        lastQuads_ = quads_;
+        lastCoveredPixels_ = coveredPixels_;
     }
 
     // --- quads ----------------------------------------------------------------------
@@ -209,9 +222,11 @@ public:
     void drawQuads(Texture2D* texture, const Quad* quads, size_t count, const BlendFunc& blend) override {
         if (!quads || count == 0) return;
         GLuint name = whiteTexture_;
+        const Texture2D* mapped = nullptr;
         if (texture) {
-            if (texture->getOwner() == this && texture->getName()) {
-                name = texture->getName();
+            if (texture->getOwner() == this && texture->drawName()) {
+                name = texture->drawName();
+                if (texture->isInAtlas()) mapped = texture;
             } else {
                 if (!warnedForeignTexture_)
                     ENG_WARN("Renderer: texture '%s' was not made by this renderer; drawn white",
@@ -219,11 +234,14 @@ public:
                 warnedForeignTexture_ = true;
             }
         }
-        if (batchTexture_ != name || batchBlend_ != blend) {
+        const bool opaque = texture && !mapped && name != whiteTexture_ && drawsOpaque(*texture, quads, count, blend);
+        if (batchTexture_ != name || batchBlend_ != blend || batchOpaque_ != opaque) {
             flush();
             batchTexture_ = name;
             batchBlend_ = blend;
+            batchOpaque_ = opaque;
         }
+        countCover(quads, count);
         while (count > 0) {
             size_t room = kMaxQuadsPerDraw - batch_.size();
             if (room == 0) {
@@ -237,6 +255,12 @@ public:
                 for (size_t i = first; i < batch_.size(); ++i) {
                     QuadVertex* v = &batch_[i].bl;
                     for (int k = 0; k < 4; ++k) scaleColor(v[k].color);
+                }
+            }
+            if (mapped) {
+                for (size_t i = first; i < batch_.size(); ++i) {
+                    QuadVertex* v = &batch_[i].bl;
+                    for (int k = 0; k < 4; ++k) mapped->mapToPage(v[k].u, v[k].v);
                 }
             }
             quads += n;
@@ -254,15 +278,28 @@ public:
             glBindTexture(GL_TEXTURE_2D, batchTexture_);
             boundTexture_ = batchTexture_;
         }
-        if (appliedBlend_ != batchBlend_) {
+        if (blendOn_ == batchOpaque_) {
+            if (batchOpaque_) glDisable(GL_BLEND);
+            else glEnable(GL_BLEND);
+            blendOn_ = !batchOpaque_;
+        }
+        if (!batchOpaque_ && appliedBlend_ != batchBlend_) {
             glBlendFunc(batchBlend_.src, batchBlend_.dst);
             appliedBlend_ = batchBlend_;
         }
         glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
-        // Orphan the buffer so the driver need not wait for the last draw.
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kMaxQuadsPerDraw * sizeof(Quad)), nullptr, GL_STREAM_DRAW);
-        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(batch_.size() * sizeof(Quad)), batch_.data());
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch_.size() * 6), GL_UNSIGNED_SHORT, nullptr);
+        const size_t n = batch_.size();
+        if (ringNext_ + n > kRingQuads) {
+            // Wrapped: orphan once so the driver need not wait for the
+            // draws still reading the old storage.
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kRingQuads * sizeof(Quad)), nullptr, GL_STREAM_DRAW);
+            ringNext_ = 0;
+        }
+        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(ringNext_ * sizeof(Quad)),
+                        static_cast<GLsizeiptr>(n * sizeof(Quad)), batch_.data());
+        pointAttributesAt(ringNext_);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(n * 6), GL_UNSIGNED_SHORT, nullptr);
+        ringNext_ += n;
         ++drawCalls_;
         batch_.clear();
     }
@@ -293,6 +330,8 @@ public:
     float getGlobalOpacity() const override { return globalOpacity_; }
     int drawCallsLastFrame() const override { return lastDrawCalls_; }
     int drawCallsThisFrame() const override { return drawCalls_; }
+    int quadsLastFrame() const override { return lastQuads_; }
+    double coveredPixelsLastFrame() const override { return lastCoveredPixels_; }
 
     Rect visibleWorldRect() const override {
         const Target& t = targetActive_ ? rt_ : screen_;
@@ -319,6 +358,38 @@ public:
         glBindTexture(GL_TEXTURE_2D, texture);
         applyParams(params);
         glBindTexture(GL_TEXTURE_2D, boundTexture_);
+    }
+
+    bool updateTexture(uint32_t texture, int x, int y, int width, int height, const uint8_t* rgba) override {
+        if (!texture || !rgba || width <= 0 || height <= 0 || !bind()) return false;
+        if (texture == batchTexture_) flush();
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        glBindTexture(GL_TEXTURE_2D, boundTexture_);
+        return glGetError() == GL_NO_ERROR;
+    }
+
+    // Through a scratch framebuffer on the texture: GLES 2 reads pixels only
+    // from framebuffers. Texel row y is read first, as it was uploaded.
+    bool readTexturePixels(uint32_t texture, int textureWidth, int textureHeight, int x, int y, int width, int height,
+                           std::vector<uint8_t>& rgba) override {
+        if (!texture || width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > textureWidth ||
+            y + height > textureHeight || !bind())
+            return false;
+        flush();
+        GLuint fbo = 0;
+        glGenFramebuffers(1, &fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+        bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        if (ok) {
+            rgba.resize(static_cast<size_t>(width) * height * 4);
+            glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+            ok = glGetError() == GL_NO_ERROR;
+        }
+        glDeleteFramebuffers(1, &fbo);
+        bindTarget(current());
+        return ok;
     }
 
     void deleteTexture(uint32_t texture) override {
@@ -442,6 +513,44 @@ private:
     }
 
     Target& current() { return targetActive_ ? rt_ : screen_; }
+
+    void pointAttributesAt(size_t firstQuad) {
+        const GLsizei stride = sizeof(QuadVertex);
+        const size_t base = firstQuad * sizeof(Quad);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(base + offsetof(QuadVertex, position)));
+        glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                              reinterpret_cast<void*>(base + offsetof(QuadVertex, color)));
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(QuadVertex, u)));
+    }
+
+    // Blending changes nothing when every texel and vertex is fully opaque
+    // and the blend keeps the source as it is at alpha 1.
+    bool drawsOpaque(const Texture2D& texture, const Quad* quads, size_t count, const BlendFunc& blend) const {
+        if (!texture.isOpaque() || globalOpacity_ < 1.f) return false;
+        const bool keepsSource = blend == BlendFunc::PREMULTIPLIED ||
+                                 (blend.src == GL_SRC_ALPHA && blend.dst == GL_ONE_MINUS_SRC_ALPHA);
+        if (!keepsSource) return false;
+        for (size_t i = 0; i < count; ++i) {
+            const QuadVertex* v = &quads[i].bl;
+            for (int k = 0; k < 4; ++k)
+                if (v[k].color.a != 255) return false;
+        }
+        return true;
+    }
+
+    void countCover(const Quad* quads, size_t count) {
+        const Target& t = current();
+        const double sx = viewWidthOf(t) / (t.points.width > 0 ? t.points.width : 1.f);
+        const double sy = viewHeightOf(t) / (t.points.height > 0 ? t.points.height : 1.f);
+        for (size_t i = 0; i < count; ++i) {
+            const Quad& q = quads[i];
+            const double ax = q.br.position.x - q.bl.position.x, ay = q.br.position.y - q.bl.position.y;
+            const double bx = q.tl.position.x - q.bl.position.x, by = q.tl.position.y - q.bl.position.y;
+            coveredPixels_ += std::fabs(ax * by - ay * bx) * sx * sy;
+        }
+        quads_ += static_cast<int>(count);
+    }
 
     // Reads the bound framebuffer, turning GL's bottom-up rows top-down.
     bool readBound(int width, int height, std::vector<uint8_t>& rgbaTopDown) {
@@ -582,6 +691,11 @@ private:
     std::vector<Quad> batch_;
     GLuint batchTexture_ = 0;
     BlendFunc batchBlend_;
+    bool batchOpaque_ = false;
+    bool blendOn_ = true;
+    size_t ringNext_ = 0;  // the next free quad in the vertex ring
+    int quads_ = 0, lastQuads_ = 0;
+    double coveredPixels_ = 0, lastCoveredPixels_ = 0;
     GLuint boundTexture_ = 0;
     BlendFunc appliedBlend_;
 

@@ -8,6 +8,7 @@
 #include "eng/FontRegistry.h"
 #include "eng/Log.h"
 #include "eng/Texture2D.h"
+#include "eng/TextureCache.h"
 
 namespace eng {
 
@@ -340,7 +341,10 @@ void TextLabel::rerender() {
         const uint8_t a = coverage[i];
         rgba[i * 4 + 0] = rgba[i * 4 + 1] = rgba[i * 4 + 2] = rgba[i * 4 + 3] = a;
     }
-    Texture2D* texture = Texture2D::createWithPixels(rgba.data(), texW, texH);
+    // Small labels share the cache's atlas pages, so text batches with the
+    // pictures around it.
+    Texture2D* texture = TextureCache::getInstance()->packPixels(rgba.data(), texW, texH);
+    if (!texture) texture = Texture2D::createWithPixels(rgba.data(), texW, texH);
     if (!texture) {
         ENG_WARN("TextLabel: could not make a %dx%d texture for '%s'", texW, texH, text_.c_str());
         setTexture(nullptr);

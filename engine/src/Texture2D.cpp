@@ -1,11 +1,13 @@
 #include "eng/Texture2D.h"
 
 #include <unordered_set>
+#include <vector>
 
 #include "eng/Director.h"
 #include "eng/Image.h"
 #include "eng/Log.h"
 #include "eng/Renderer.h"
+#include "eng/TextureCache.h"
 
 namespace eng {
 
@@ -40,6 +42,75 @@ Texture2D::Texture2D() { liveTextures().insert(this); }
 Texture2D::~Texture2D() {
     liveTextures().erase(this);
     if (owner_ && name_) owner_->deleteTexture(name_);
+    if (page_) {
+        TextureCache::pictureLeavesPage(page_, pageX_, pageY_, width_, height_);
+        page_->release();
+    }
+}
+
+bool Texture2D::allOpaque(const uint8_t* rgba, int width, int height) {
+    if (!rgba) return false;
+    const size_t n = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+    for (size_t i = 3; i < n; i += 4)
+        if (rgba[i] != 255) return false;
+    return true;
+}
+
+uint32_t Texture2D::getName() const {
+    if (page_) const_cast<Texture2D*>(this)->leaveAtlas();
+    return name_;
+}
+
+uint32_t Texture2D::drawName() const { return page_ ? page_->name_ : name_; }
+
+void Texture2D::mapToPage(float& u, float& v) const {
+    if (!page_) return;
+    u = (static_cast<float>(pageX_) + u * static_cast<float>(width_)) / static_cast<float>(page_->width_);
+    v = (static_cast<float>(pageY_) + v * static_cast<float>(height_)) / static_cast<float>(page_->height_);
+}
+
+bool Texture2D::initInPage(Texture2D* page, int x, int y, int width, int height, bool opaque) {
+    if (!page || width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > page->width_ ||
+        y + height > page->height_) {
+        ENG_WARN("Texture2D: bad atlas region %dx%d at %d,%d", width, height, x, y);
+        return false;
+    }
+    page->retain();
+    if (page_) page_->release();
+    page_ = page;
+    pageX_ = x;
+    pageY_ = y;
+    width_ = width;
+    height_ = height;
+    opaque_ = opaque;
+    owner_ = page->owner_;
+    params_ = page->params_;
+    return true;
+}
+
+bool Texture2D::leaveAtlas() {
+    if (!page_) return true;
+    Texture2D* page = page_;
+    Renderer* renderer = page->owner_;
+    std::vector<uint8_t> pixels;
+    if (!renderer || !page->name_ ||
+        !renderer->readTexturePixels(page->name_, page->width_, page->height_, pageX_, pageY_, width_, height_,
+                                     pixels)) {
+        ENG_WARN("Texture2D: '%s' could not leave its atlas page", debugName_.c_str());
+        return false;
+    }
+    const uint32_t name = renderer->createTexture(width_, height_, pixels.data(), params_);
+    if (!name) {
+        ENG_ERROR("Texture2D: the renderer could not create a %dx%d texture", width_, height_);
+        return false;
+    }
+    name_ = name;
+    owner_ = renderer;
+    page_ = nullptr;
+    TextureCache::pictureLeavesPage(page, pageX_, pageY_, width_, height_);
+    pageX_ = pageY_ = 0;
+    page->release();
+    return true;
 }
 
 void Texture2D::forgetRenderer(Renderer* renderer) {
@@ -82,6 +153,7 @@ bool Texture2D::initWithSizeOnly(int width, int height) {
 bool Texture2D::upload(const uint8_t* premultipliedRGBA, int width, int height) {
     width_ = width;
     height_ = height;
+    opaque_ = allOpaque(premultipliedRGBA, width, height);
     Renderer& renderer = Director::getInstance()->getRenderer();
     if (!renderer.storesPixels()) return true;
     name_ = renderer.createTexture(width, height, premultipliedRGBA, params_);
@@ -106,6 +178,8 @@ void Texture2D::setTexParameters(const TexParams& params) {
     if ((params.wrapS == kTexRepeat && !isPow2(width_)) || (params.wrapT == kTexRepeat && !isPow2(height_)))
         ENG_WARN("Texture2D: REPEAT on a %dx%d texture that is not a power of two ('%s')", width_, height_,
                  debugName_.c_str());
+    // A page is shared: other parameters need a texture of its own.
+    if (page_ && !(params == params_) && !leaveAtlas()) return;
     params_ = params;
     if (owner_ && name_) owner_->setTextureParameters(name_, params_);
 }

@@ -1,5 +1,7 @@
 #include "eng/TextureCache.h"
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "eng/Director.h"
@@ -28,11 +30,164 @@ TextureCache* TextureCache::getInstance() {
 }
 
 void TextureCache::destroyInstance() {
-    delete g_textureCache;
+    // Gone first, so pictures released while it goes don't call back.
+    TextureCache* cache = g_textureCache;
     g_textureCache = nullptr;
+    delete cache;
 }
 
-TextureCache::~TextureCache() { removeAllTextures(); }
+TextureCache::~TextureCache() {
+    removeAllTextures();
+    // Pictures still held elsewhere keep their page alive themselves.
+    for (Page& page : pages_) page.texture->release();
+    pages_.clear();
+}
+
+namespace {
+constexpr int kGutter = 1;  // texels around each packed picture, copies of its edge
+
+// The picture with its edge texels repeated once around it: filtering at the
+// picture's edge then reads what clamping a lone texture would read.
+std::vector<uint8_t> withGutter(const uint8_t* rgba, int width, int height) {
+    const int pw = width + 2 * kGutter, ph = height + 2 * kGutter;
+    std::vector<uint8_t> out(static_cast<size_t>(pw) * ph * 4);
+    for (int y = 0; y < ph; ++y) {
+        const int sy = std::clamp(y - kGutter, 0, height - 1);
+        for (int x = 0; x < pw; ++x) {
+            const int sx = std::clamp(x - kGutter, 0, width - 1);
+            std::memcpy(&out[(static_cast<size_t>(y) * pw + x) * 4], &rgba[(static_cast<size_t>(sy) * width + sx) * 4], 4);
+        }
+    }
+    return out;
+}
+}  // namespace
+
+bool TextureCache::place(Page& page, int width, int height, int& x, int& y) {
+    // The first shelf tall enough, not much taller, with room left.
+    for (Shelf& shelf : page.shelves) {
+        if (height > shelf.height || height * 4 < shelf.height * 3) continue;
+        for (auto gap = shelf.gaps.begin(); gap != shelf.gaps.end(); ++gap) {
+            if (gap->width < width) continue;
+            x = gap->x;
+            y = shelf.y;
+            gap->x += width;
+            gap->width -= width;
+            if (gap->width == 0) shelf.gaps.erase(gap);
+            return true;
+        }
+        if (shelf.usedWidth + width > kAtlasPageSide) continue;
+        x = shelf.usedWidth;
+        y = shelf.y;
+        shelf.usedWidth += width;
+        return true;
+    }
+    if (page.usedHeight + height > kAtlasPageSide) return false;
+    page.shelves.push_back(Shelf{page.usedHeight, height, width});
+    x = 0;
+    y = page.usedHeight;
+    page.usedHeight += height;
+    return true;
+}
+
+Texture2D* TextureCache::packIntoAtlas(Image* image) {
+    if (!atlasEnabled_ || !image) return nullptr;
+    const int w = image->getWidth(), h = image->getHeight();
+    if (w <= 0 || h <= 0 || w > kAtlasLargestSide || h > kAtlasLargestSide) return nullptr;
+    if (static_cast<size_t>(w) * h * 4 != image->getData().size()) return nullptr;
+    image->premultiply();
+    // Big opaque pictures draw faster alone, without blending.
+    if (w * h >= 128 * 128 && Texture2D::allOpaque(image->getData().data(), w, h)) return nullptr;
+    return packPixels(image->getData().data(), w, h);
+}
+
+Texture2D* TextureCache::packPixels(const uint8_t* rgba, int w, int h) {
+    if (!atlasEnabled_ || !rgba || w <= 0 || h <= 0 || w > kAtlasLargestSide || h > kAtlasLargestSide)
+        return nullptr;
+    Renderer& renderer = Director::getInstance()->getRenderer();
+    if (!renderer.storesPixels() || renderer.maxTextureSize() < kAtlasPageSide) return nullptr;
+    const bool opaque = Texture2D::allOpaque(rgba, w, h);
+
+    // Pages of another renderer (a test switched) can't take pictures.
+    for (auto it = pages_.begin(); it != pages_.end();) {
+        if (it->texture->getOwner() != &renderer) {
+            it->texture->release();
+            it = pages_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    const int pw = w + 2 * kGutter, ph = h + 2 * kGutter;
+    int x = 0, y = 0;
+    // The newest page first: the pictures a screen loads together then
+    // share a page (older pages' gaps are left to later screens).
+    Page* page = nullptr;
+    for (auto p = pages_.rbegin(); p != pages_.rend(); ++p)
+        if (place(*p, pw, ph, x, y)) {
+            page = &*p;
+            break;
+        }
+    if (!page) {
+        Texture2D* pageTexture = Texture2D::createWithPixels(nullptr, kAtlasPageSide, kAtlasPageSide);
+        if (!pageTexture) return nullptr;
+        pageTexture->setDebugName("(atlas page " + std::to_string(pages_.size()) + ")");
+        pageTexture->retain();
+        pages_.push_back(Page{pageTexture, {}, 0});
+        page = &pages_.back();
+        if (!place(*page, pw, ph, x, y)) return nullptr;
+    }
+    const std::vector<uint8_t> padded = withGutter(rgba, w, h);
+    if (!renderer.updateTexture(page->texture->drawName(), x, y, pw, ph, padded.data())) return nullptr;
+    auto* texture = new Texture2D();
+    if (!texture->initInPage(page->texture, x + kGutter, y + kGutter, w, h, opaque)) {
+        delete texture;
+        return nullptr;
+    }
+    return static_cast<Texture2D*>(texture->autorelease());
+}
+
+void TextureCache::pictureLeavesPage(Texture2D* page, int x, int y, int width, int height) {
+    if (g_textureCache && page)
+        g_textureCache->freeRegion(page, x - kGutter, y - kGutter, width + 2 * kGutter, height + 2 * kGutter);
+}
+
+void TextureCache::freeRegion(Texture2D* texture, int x, int y, int width, int height) {
+    auto page = std::find_if(pages_.begin(), pages_.end(), [texture](const Page& p) { return p.texture == texture; });
+    if (page == pages_.end()) return;
+    // Held by the cache and the picture going only: the page goes too.
+    if (texture->retainCount() <= 2) {
+        texture->release();
+        pages_.erase(page);
+        return;
+    }
+    for (Shelf& shelf : page->shelves) {
+        if (shelf.y != y) continue;
+        shelf.gaps.push_back(Gap{x, width});
+        std::sort(shelf.gaps.begin(), shelf.gaps.end(), [](const Gap& a, const Gap& b) { return a.x < b.x; });
+        std::vector<Gap> merged;
+        for (const Gap& g : shelf.gaps) {
+            if (!merged.empty() && merged.back().x + merged.back().width == g.x) merged.back().width += g.width;
+            else merged.push_back(g);
+        }
+        // A gap that reaches the shelf's end gives the end back.
+        if (!merged.empty() && merged.back().x + merged.back().width == shelf.usedWidth) {
+            shelf.usedWidth = merged.back().x;
+            merged.pop_back();
+        }
+        shelf.gaps = std::move(merged);
+        return;
+    }
+}
+
+void TextureCache::dropUnusedPages() {
+    for (auto it = pages_.begin(); it != pages_.end();) {
+        if (it->texture->retainCount() == 1) {
+            it->texture->release();
+            it = pages_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
 
 std::string TextureCache::fullPath(const std::string& name) {
     return FileUtils::getInstance().fullPathForFilename(name);
@@ -69,7 +224,8 @@ Texture2D* TextureCache::addImage(const std::string& path) {
             if (FileUtils::getInstance().isFileExist(full)) reportMissingResource(path);
             return nullptr;
         }
-        texture = Texture2D::createWithImage(image);
+        texture = packIntoAtlas(image);
+        if (!texture) texture = Texture2D::createWithImage(image);
     }
     if (!texture) return nullptr;
     texture->setDebugName(full);
@@ -124,6 +280,7 @@ void TextureCache::removeAllTextures() {
     std::map<std::string, Texture2D*> textures;
     textures.swap(textures_);
     for (auto& [key, texture] : textures) texture->release();
+    dropUnusedPages();
 }
 
 void TextureCache::removeUnusedTextures() {
@@ -137,6 +294,7 @@ void TextureCache::removeUnusedTextures() {
             ++it;
         }
     }
+    dropUnusedPages();
 }
 
 }  // namespace eng

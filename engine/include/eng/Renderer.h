@@ -64,6 +64,10 @@ public:
 
     virtual int drawCallsLastFrame() const = 0;
     virtual int drawCallsThisFrame() const = 0;
+    // What the last frame handed the rasteriser: quads, and the pixels they
+    // cover (the sum of their areas on the target, overlaps counted again).
+    virtual int quadsLastFrame() const { return 0; }
+    virtual double coveredPixelsLastFrame() const { return 0; }
 
     // The area of world points that lands on the current target (the design
     // rectangle for the screen, the texel rectangle for a render target).
@@ -84,6 +88,16 @@ public:
         return 0;
     }
     virtual void setTextureParameters(uint32_t texture, const TexParams& params) {}
+    // Replaces a region of a texture (atlas pages); rows top row first.
+    virtual bool updateTexture(uint32_t texture, int x, int y, int width, int height, const uint8_t* premultipliedRGBA) {
+        return false;
+    }
+    // Reads a region of a texture of the given size back, rows top row first
+    // (a picture leaving its atlas page).
+    virtual bool readTexturePixels(uint32_t texture, int textureWidth, int textureHeight, int x, int y, int width,
+                                   int height, std::vector<uint8_t>& premultipliedRGBA) {
+        return false;
+    }
     virtual void deleteTexture(uint32_t texture) {}
 
     // --- render targets ---------------------------------------------------------

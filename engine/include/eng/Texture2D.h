@@ -71,9 +71,38 @@ public:
     bool repeatsT() const { return params_.wrapT == kTexRepeat; }
 
     // The renderer's handle (a GL texture name; 0 under the null renderer or
-    // after the renderer that made it has gone).
-    uint32_t getName() const { return name_; }
+    // after the renderer that made it has gone). A picture kept in an atlas
+    // page first moves into a texture of its own: whoever binds the name
+    // sees exactly this picture.
+    uint32_t getName() const;
     Renderer* getOwner() const { return owner_; }
+
+    // No texel with alpha below 255 (known from the pixels it was made
+    // from): the renderer may draw it without blending.
+    bool isOpaque() const { return opaque_; }
+
+    // --- atlas pages ----------------------------------------------------------------
+    // The texture cache packs small pictures into shared pages. Such a
+    // picture keeps its own size, name and parameters; its texture
+    // coordinates (0..1 over the picture) are mapped into the page by the
+    // renderer, so sprites, frames and flips work unchanged. Asking for
+    // REPEAT wrap, other filters or the GL name moves it out of the page
+    // into a texture of its own first.
+    bool isInAtlas() const { return page_ != nullptr; }
+    Texture2D* getAtlasPage() const { return page_; }
+    // The picture's texels inside its page (x, y of the top-left texel).
+    int getAtlasX() const { return pageX_; }
+    int getAtlasY() const { return pageY_; }
+    // The GL name to draw with: the page's, or the texture's own.
+    uint32_t drawName() const;
+    // Maps the picture's own texture coordinates into the page.
+    void mapToPage(float& u, float& v) const;
+    // Makes this texture a view of a page region already holding its
+    // pixels (the cache does this); retains the page.
+    bool initInPage(Texture2D* page, int x, int y, int width, int height, bool opaque);
+    // Copies the picture out of its page into a texture of its own (no-op
+    // when it has one); false when the renderer can't read the page.
+    bool leaveAtlas();
 
     // Where the texture came from (the cache key), for logs.
     const std::string& getDebugName() const { return debugName_; }
@@ -83,11 +112,17 @@ public:
     // them (the objects may outlive the renderer).
     static void forgetRenderer(Renderer* renderer);
 
+    // True when every alpha byte of the RGBA rows is 255.
+    static bool allOpaque(const uint8_t* rgba, int width, int height);
+
 private:
     bool upload(const uint8_t* premultipliedRGBA, int width, int height);
 
     int width_ = 0, height_ = 0;
     uint32_t name_ = 0;
+    bool opaque_ = false;
+    Texture2D* page_ = nullptr;  // retained while the picture lives in a page
+    int pageX_ = 0, pageY_ = 0;
     Renderer* owner_ = nullptr;
     TexParams params_;
     std::string debugName_;

@@ -1,8 +1,19 @@
 #pragma once
 // Textures by key: a file's full path, or a key given with an image. The
 // cache holds one reference to each texture.
+//
+// Pictures loaded by file name that are small enough are packed into shared
+// atlas pages as they load (under a renderer that keeps pixels), so the
+// sprites of a screen share a few textures and batch into a few draws. Each
+// still answers its own Texture2D (size, debug name, parameters); the page
+// is an implementation detail the renderer maps into (see Texture2D). Large
+// opaque pictures (backgrounds) stay alone so they draw without blending;
+// asking a packed picture for REPEAT, other filters or its GL name moves it
+// into a texture of its own.
+#include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "eng/Ref.h"
 
@@ -32,13 +43,52 @@ public:
     void removeUnusedTextures();
     size_t count() const { return textures_.size(); }
 
+    // Premultiplied RGBA rows (top row first) packed into an atlas page
+    // as a texture of their own size (autoreleased, not cached under any
+    // key); nullptr when they don't fit a page or the atlas is off. Labels
+    // use this for their text.
+    Texture2D* packPixels(const uint8_t* premultipliedRGBA, int width, int height);
+    // A packed picture going: its region of the page is free again, and the
+    // page goes once nothing else holds it.
+    static void pictureLeavesPage(Texture2D* page, int x, int y, int width, int height);
+
+    // Atlas pages: side in texels, the largest picture side packed, and
+    // the number of pages held now.
+    static constexpr int kAtlasPageSide = 1024;
+    static constexpr int kAtlasLargestSide = 512;
+    size_t atlasPageCount() const { return pages_.size(); }
+    // Off: every picture gets a texture of its own (tests, comparisons).
+    void setAtlasEnabled(bool enabled) { atlasEnabled_ = enabled; }
+    bool isAtlasEnabled() const { return atlasEnabled_; }
+
     // The full path the cache uses for a name.
     static std::string fullPath(const std::string& name);
 
 private:
     TextureCache() = default;
     ~TextureCache();
+    // Shelves: rows of pictures of about the same height, filled left to
+    // right; a new shelf opens below the last.
+    struct Gap {
+        int x = 0, width = 0;
+    };
+    struct Shelf {
+        int y = 0, height = 0, usedWidth = 0;
+        std::vector<Gap> gaps;  // freed spans left of usedWidth, in x order
+    };
+    struct Page {
+        Texture2D* texture = nullptr;  // retained
+        std::vector<Shelf> shelves;
+        int usedHeight = 0;
+    };
+    Texture2D* packIntoAtlas(Image* image);
+    bool place(Page& page, int width, int height, int& x, int& y);
+    void freeRegion(Texture2D* page, int x, int y, int width, int height);
+    void dropUnusedPages();
+
     std::map<std::string, Texture2D*> textures_;  // retained
+    std::vector<Page> pages_;
+    bool atlasEnabled_ = true;
 };
 
 }  // namespace eng

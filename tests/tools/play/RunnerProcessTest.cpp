@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -82,28 +83,59 @@ TEST_F(RunnerProcessTest, HeadlessRunnerPlaysAScriptAndWritesItsScreenshots) {
     expectNotBlank(dir + "final.png", 320, 480);
 }
 
-TEST_F(RunnerProcessTest, WalkthroughPlaysRoomOneToTheResultAndBackToTheHall) {
-    // Twice on one store (it keeps the launch count, the coins and the tools
-    // between the runs): each visit buys the room's tools (the second finds
-    // them owned), plays room 1's whole treatment by drags, the timed push
-    // included (the runner's clock follows its frames), then the
-    // congratulations, the result scene and back to the hall.
-    for (int launch = 1; launch <= 2; ++launch) {
-        const std::string shots = dir + "walk" + std::to_string(launch) + "/";
-        ProcessRun r = runCommand(env() + quote(HOSPITAL_RUNNER_EXE) + " --script " + quote(HOSPITAL_WALKTHROUGH) +
-                                  " --shots-dir " + quote(shots) + " --out " + quote(dir + "final.png"));
-        if (r.output.find("no EGL context") != std::string::npos) GTEST_SKIP() << "no EGL here: " << r.output;
-        ASSERT_EQ(r.status, 0) << r.output;
-        EXPECT_NE(r.output.find("scenes passed: KR_StartScene -> KR_HallScene -> KR_SelectLevelTipLayer -> "
-                                "KR_PrepareToolsScene -> KR_ButtNeedleScene -> KR_DisplayScene -> KR_HallScene\n"),
-                  std::string::npos)
-            << "launch " << launch << ": " << r.output;
-        for (const char* shot : {"start.png", "hall.png", "room.png", "prepare.png", "ready.png", "treatment.png",
-                                 "drawn-up.png", "injection.png", "pushed.png", "styles.png", "congratulations.png",
-                                 "result.png", "hall-again.png"})
-            expectNotBlank(shots + shot, 640, 960);
+// The walkthrough on a first launch and on a later one: each visit buys the
+// room's tools (a later one finds what it needs), plays room 1's whole
+// treatment by drags, the timed push included (the runner's clock follows
+// its frames), then the congratulations, the result scene and back to the
+// hall. The later launch starts from the store a first visit leaves (launch
+// count, coins, the room passed, its tip seen), written before the run, so
+// the two are separate tests that run side by side.
+struct WalkLaunch {
+    const char* what;
+    bool seeded;  // the store of a finished first visit
+};
+[[maybe_unused]] void PrintTo(const WalkLaunch& c, std::ostream* os) { *os << c.what; }
+
+class WalkthroughProcessTest : public RunnerProcessTest, public ::testing::WithParamInterface<WalkLaunch> {};
+
+TEST_P(WalkthroughProcessTest, PlaysRoomOneToTheResultAndBackToTheHall) {
+    if (GetParam().seeded) {
+        ASSERT_TRUE(eng::FileUtils::createDirectories(dir + "writable/"));
+        std::ofstream(dir + "writable/settings.xml")
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<settings version=\"1\">\n"
+               "  <entry key=\"APP_LAUNCH_COUNT\" value=\"1\" />\n"
+               "  <entry key=\"App_first_launch\" value=\"1\" />\n"
+               "  <entry key=\"KEY_WIN_COINS\" value=\"180\" />\n"
+               "  <entry key=\"LEVEL_1_PASSED\" value=\"true\" />\n"
+               "  <entry key=\"My_Coins\" value=\"310\" />\n"
+               "  <entry key=\"My_Door\" value=\"1\" />\n"
+               "  <entry key=\"My_Gems\" value=\"10\" />\n"
+               "  <entry key=\"My_Level\" value=\"1\" />\n"
+               "  <entry key=\"ROOM_1_TREATED\" value=\"true\" />\n"
+               "  <entry key=\"SANDBOX_BONUS_PRE_SAVE_TIME\" value=\""
+            << static_cast<long long>(time(nullptr))
+            << "\" />\n"
+               "  <entry key=\"Tip_Level_1\" value=\"true\" />\n"
+               "</settings>\n";
     }
+    const std::string shots = dir + "walk/";
+    ProcessRun r = runCommand(env() + quote(HOSPITAL_RUNNER_EXE) + " --script " + quote(HOSPITAL_WALKTHROUGH) +
+                              " --shots-dir " + quote(shots) + " --out " + quote(dir + "final.png"));
+    if (r.output.find("no EGL context") != std::string::npos) GTEST_SKIP() << "no EGL here: " << r.output;
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("scenes passed: KR_StartScene -> KR_HallScene -> KR_SelectLevelTipLayer -> "
+                            "KR_PrepareToolsScene -> KR_ButtNeedleScene -> KR_DisplayScene -> KR_HallScene\n"),
+              std::string::npos)
+        << r.output;
+    for (const char* shot : {"start.png", "hall.png", "room.png", "prepare.png", "ready.png", "treatment.png",
+                             "drawn-up.png", "injection.png", "pushed.png", "styles.png", "congratulations.png",
+                             "result.png", "hall-again.png"})
+        expectNotBlank(shots + shot, 640, 960);
 }
+
+INSTANTIATE_TEST_SUITE_P(Launches, WalkthroughProcessTest,
+                         ::testing::Values(WalkLaunch{"FirstLaunch", false}, WalkLaunch{"LaterLaunch", true}),
+                         [](const ::testing::TestParamInfo<WalkLaunch>& info) { return std::string(info.param.what); });
 
 TEST_F(RunnerProcessTest, MiniGameWalkGoesFromTheHallThroughOneGameAndBack) {
     const std::string shots = dir + "minigames/";
