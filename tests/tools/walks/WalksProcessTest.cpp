@@ -1,0 +1,164 @@
+// The walk scripts in scripts/walks, each played by the headless runner as
+// a user would run it: every walk must pass through the screens it is there
+// to reach (the random-input soak starts at its shots) and write each shot.
+// A walk carries its own runner options on its first line, so the runs
+// here give none but the output folders.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "eng/FileUtils.h"
+#include "eng/Image.h"
+#include "eng/testing/Harness.h"
+
+#ifdef WALKS_RUNNER
+
+namespace {
+
+struct ProcessRun {
+    int status = -1;
+    std::string output;
+};
+
+ProcessRun runCommand(const std::string& command) {
+    ProcessRun r;
+    FILE* p = popen((command + " 2>&1").c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
+    const int raw = pclose(p);
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return r;
+}
+
+std::string quote(const std::string& s) { return "'" + s + "'"; }
+
+// The names of the script's "shot NAME.png" lines.
+std::vector<std::string> shotsOf(const std::string& path) {
+    std::vector<std::string> shots;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+        std::stringstream ss(line);
+        std::string word, name;
+        if (ss >> word >> name && word == "shot") shots.push_back(name);
+    }
+    return shots;
+}
+
+struct Walk {
+    const char* file;
+    const char* scenes;  // the runner's "scenes passed" line, whole
+};
+
+const Walk kWalks[] = {
+    {"room2.txt",
+     "KR_StartScene -> KR_HallScene -> KR_SelectLevelTipLayer -> KR_PrepareToolsScene -> KR_IntravenousScene"},
+    {"room3.txt", "KR_StartScene -> KR_HallScene -> KR_SelectLevelTipLayer -> KR_PrepareToolsScene -> KR_InjectionScene"},
+    {"room4.txt",
+     "KR_StartScene -> KR_HallScene -> KR_SelectLevelTipLayer -> KR_PrepareToolsScene -> KR_OralinjectionScene"},
+};
+
+class WalksProcessTest : public ::testing::TestWithParam<Walk> {
+protected:
+    // At half the default window (the walks tap in design points, the same
+    // at any size), which keeps the drawing and so the runs short.
+    void SetUp() override {
+        dir = harness.writablePath() + "walk/";
+        ASSERT_TRUE(eng::FileUtils::createDirectories(dir));
+    }
+    ProcessRun play(const std::string& script, const std::string& extra = "") {
+        return runCommand("HOSPITAL_WRITABLE_PATH=" + quote(dir + "store/") + " " + quote(WALKS_RUNNER) +
+                          " --script " + quote(script) + " --shots-dir " + quote(dir + "shots/") +
+                          " --no-scene-shots --width 320 --height 480 --out " + quote(dir + "final.png") + extra);
+    }
+    eng::testing::Harness harness;
+    std::string dir;
+};
+
+TEST_P(WalksProcessTest, WalkReachesItsScreensAndWritesEachShot) {
+    const Walk& walk = GetParam();
+    const std::string script = std::string(WALKS_DIR) + "/" + walk.file;
+    ProcessRun r = play(script);
+    if (r.output.find("no EGL context") != std::string::npos) GTEST_SKIP() << "no EGL here: " << r.output;
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find(std::string("runner: scenes passed: ") + walk.scenes + "\n"), std::string::npos)
+        << walk.file << ": " << r.output;
+    const std::vector<std::string> shots = shotsOf(script);
+    EXPECT_FALSE(shots.empty()) << walk.file << " marks no screen for the soak";
+    for (const std::string& shot : shots) {
+        eng::Image* img = eng::Image::createWithFile(dir + "shots/" + shot);
+        EXPECT_NE(img, nullptr) << walk.file << ": " << shot << " was not written";
+        if (img) EXPECT_EQ(img->getWidth(), 320) << shot;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Walks, WalksProcessTest, ::testing::ValuesIn(kWalks),
+                         [](const ::testing::TestParamInfo<Walk>& info) {
+                             std::string name = info.param.file;
+                             return name.substr(0, name.find('.'));
+                         });
+
+// Every walk in the folder is in the table above (a new walk gets its screens
+// checked, not only soaked).
+TEST(WalksFolder, EveryWalkIsChecked) {
+    std::vector<std::string> files;
+    ProcessRun r = runCommand("ls " + quote(WALKS_DIR));
+    std::stringstream ss(r.output);
+    for (std::string f; std::getline(ss, f);) {
+        if (f.size() < 4 || f.substr(f.size() - 4) != ".txt") continue;
+        bool listed = f == "minigames.txt";  // checked by the play area's runner tests
+        for (const Walk& w : kWalks) listed = listed || f == w.file;
+        EXPECT_TRUE(listed) << f << " is not in the walks' table";
+    }
+}
+
+class RunnerOptionsTest : public WalksProcessTest {};
+
+TEST_F(RunnerOptionsTest, ScriptFirstLineCarriesStartTimeAndSettings) {
+    // The first line's options: the settings are in the store the game
+    // starts from; a bad option there fails the run before it starts.
+    std::ofstream(dir + "own.txt") << "#! --start-time 1800000000 --set My_Coins=4321 --set Some_Key=a b\n"
+                                      "wait 3\n";
+    ProcessRun bad = play(dir + "own.txt", " --null-renderer");
+    EXPECT_EQ(bad.status, 2) << "a stray word in the options is refused: " << bad.output;
+    std::ofstream(dir + "own.txt") << "#! --start-time 1800000000 --set App_first_launch=1 --set My_Coins=4321 --set Some_Key=ab\nwait 3\n";
+    ProcessRun r = play(dir + "own.txt", " --null-renderer");
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::ifstream in(dir + "store/settings.xml");
+    const std::string stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(stored.find("My_Coins"), std::string::npos) << stored;
+    EXPECT_NE(stored.find("4321"), std::string::npos) << stored;
+    EXPECT_NE(stored.find("Some_Key"), std::string::npos) << stored;
+    std::ofstream(dir + "own.txt") << "#! --script other.txt\nwait 3\n";
+    EXPECT_EQ(play(dir + "own.txt", " --null-renderer").status, 2);
+    std::ofstream(dir + "own.txt") << "#! --start-time -5\nwait 3\n";
+    EXPECT_EQ(play(dir + "own.txt", " --null-renderer").status, 2);
+}
+
+TEST_F(RunnerOptionsTest, SameStartTimePicksTheSameRoomEveryRun) {
+    // The hall picks its room and patient from the clock; with the clock's
+    // start fixed two fresh runs treat the same room.
+    const std::string walk = std::string(WALKS_DIR) + "/room3.txt";
+    for (int run = 0; run < 2; ++run) {
+        std::error_code ec;
+        std::filesystem::remove_all(dir + "store/", ec);
+        ProcessRun r = play(walk, " --null-renderer");
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_NE(r.output.find("scene KR_InjectionScene"), std::string::npos) << "run " << run << ": " << r.output;
+    }
+}
+
+}  // namespace
+
+#else
+TEST(WalksProcessTest, Skipped) { GTEST_SKIP() << WALKS_SKIP; }
+#endif
