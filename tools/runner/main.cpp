@@ -39,6 +39,7 @@ struct Options {
     bool demo = false;
     bool exitAnswer = true;  // the answer to the game's exit question
     bool nullRenderer = false;
+    bool listTargets = false;  // print what answers touch at each script shot
     double startTime = -1;  // the game clock's start; below 0: the wall clock's
     std::vector<std::pair<std::string, std::string>> settings;  // written before launch
     runner::SoakOptions soak;
@@ -49,7 +50,7 @@ void usage() {
             "usage: hospital_runner [--width W] [--height H] [--frames N] [--out file.png]\n"
             "                       [--script FILE] [--shots-dir DIR] [--shot-at F[,F...]] [--no-scene-shots]\n"
             "                       [--demo] [--exit-answer yes|no] [--null-renderer]\n"
-            "                       [--start-time SECONDS] [--set KEY=VALUE]...\n"
+            "                       [--start-time SECONDS] [--set KEY=VALUE]... [--list-targets]\n"
             "                       [--soak-seeds N|A-B] [--soak-events N] [--soak-dir DIR] [--soak-parallel P]\n"
             "  --frames N       frames to run (at least the script's length)\n"
             "  --out FILE       screenshot of the last frame\n"
@@ -61,6 +62,8 @@ void usage() {
             "  --start-time S   the game clock starts at S seconds (whole; it also seeds the game's random\n"
             "                   numbers), so a run picks the same rooms and patients every time\n"
             "  --set KEY=VALUE  writes a setting into the store before the game starts (repeatable)\n"
+            "  --list-targets   at each script shot, prints the centre and size of everything that\n"
+            "                   answers touch (design points, for aiming a walk's taps)\n"
             "  A script whose first line is \"#! OPTIONS\" carries its own options (read before\n"
             "  the command line's, which win)\n"
             "  --soak-seeds N   at every shot of the script, fork a child per seed (1..N, or A-B) that sends\n"
@@ -128,6 +131,8 @@ bool parse(int argc, char** argv, Options& o) {
             o.exitAnswer = answer == "yes";
         } else if (a == "--null-renderer") {
             o.nullRenderer = true;
+        } else if (a == "--list-targets") {
+            o.listTargets = true;
         } else if (a == "--start-time") {
             if (!(v = next())) return false;
             char* end = nullptr;
@@ -340,6 +345,11 @@ int main(int argc, char** argv) {
         }
         if (!scriptShot.empty()) {
             if (!o.nullRenderer) shoot(shots + scriptShot);
+            if (o.listTargets)
+                for (const runner::TouchTarget& t : runner::findTouchTargets(*director))
+                    printf("runner: at %s: %s at %.0f %.0f, %.0f x %.0f\n", scriptShot.c_str(),
+                           t.draggable ? "draggable" : "button", t.rect.getMidX(), t.rect.getMidY(),
+                           t.rect.size.width, t.rect.size.height);
             soak.atScreen(*director, scriptShot, walkedTo(shotsSeen));
             ++shotsSeen;
         }

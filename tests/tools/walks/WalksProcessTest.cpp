@@ -60,6 +60,8 @@ struct Walk {
 };
 
 const Walk kWalks[] = {
+    // The level-up at its end builds a new hall.
+    {"dialogs.txt", "KR_StartScene -> KR_HallScene -> KR_HallScene"},
     {"room2.txt",
      "KR_StartScene -> KR_HallScene -> KR_SelectLevelTipLayer -> KR_PrepareToolsScene -> KR_IntravenousScene"},
     {"room3.txt", "KR_StartScene -> KR_HallScene -> KR_SelectLevelTipLayer -> KR_PrepareToolsScene -> KR_InjectionScene"},
