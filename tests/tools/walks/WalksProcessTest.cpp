@@ -7,6 +7,7 @@
 
 #include <sys/wait.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -62,6 +63,7 @@ struct Walk {
 const Walk kWalks[] = {
     // The level-up at its end builds a new hall.
     {"dialogs.txt", "KR_StartScene -> KR_HallScene -> KR_HallScene"},
+    {"short-of-money.txt", "KR_StartScene -> KR_HallScene -> KR_SelectLevelTipLayer -> KR_PrepareToolsScene"},
     {"room2.txt",
      "KR_StartScene -> KR_HallScene -> KR_SelectLevelTipLayer -> KR_PrepareToolsScene -> KR_IntravenousScene"},
     {"room3.txt", "KR_StartScene -> KR_HallScene -> KR_SelectLevelTipLayer -> KR_PrepareToolsScene -> KR_InjectionScene"},
@@ -106,7 +108,10 @@ TEST_P(WalksProcessTest, WalkReachesItsScreensAndWritesEachShot) {
 INSTANTIATE_TEST_SUITE_P(Walks, WalksProcessTest, ::testing::ValuesIn(kWalks),
                          [](const ::testing::TestParamInfo<Walk>& info) {
                              std::string name = info.param.file;
-                             return name.substr(0, name.find('.'));
+                             name = name.substr(0, name.find('.'));
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
                          });
 
 // Every walk in the folder is in the table above (a new walk gets its screens
