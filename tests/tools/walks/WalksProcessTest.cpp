@@ -55,12 +55,43 @@ std::vector<std::string> shotsOf(const std::string& path) {
     return shots;
 }
 
+// The scenes of the runner's "scenes passed: A -> B -> ..." line.
+std::vector<std::string> scenesPassed(const std::string& output) {
+    const std::string tag = "runner: scenes passed: ";
+    std::vector<std::string> scenes;
+    const size_t at = output.find(tag);
+    if (at == std::string::npos) return scenes;
+    const size_t end = output.find('\n', at);
+    const std::string line = output.substr(at + tag.size(), end == std::string::npos ? end : end - at - tag.size());
+    for (size_t from = 0;;) {
+        const size_t arrow = line.find(" -> ", from);
+        scenes.push_back(line.substr(from, arrow == std::string::npos ? arrow : arrow - from));
+        if (arrow == std::string::npos) break;
+        from = arrow + 4;
+    }
+    return scenes;
+}
+
+// "A -> * -> C": the whole path, a "*" standing for any one scene (a hub
+// cell's game, whichever game that is).
+bool pathMatches(const std::vector<std::string>& scenes, const std::string& pattern) {
+    const std::vector<std::string> want = scenesPassed("runner: scenes passed: " + pattern + "\n");
+    if (want.size() != scenes.size()) return false;
+    for (size_t i = 0; i < want.size(); ++i)
+        if (want[i] != "*" && want[i] != scenes[i]) return false;
+    return true;
+}
+
 struct Walk {
     const char* file;
-    const char* scenes;  // the runner's "scenes passed" line, whole
+    const char* scenes;  // the whole path the runner passes, see pathMatches
 };
 
+#define HUB_CELL " -> MiniGameReminder -> * -> MiniGamePause -> MiniGameMainPage"
+
 const Walk kWalks[] = {
+    {"hub.txt", "KR_StartScene -> KR_HallScene -> MiniGameMainPage" HUB_CELL HUB_CELL HUB_CELL HUB_CELL
+                " -> KR_HallScene"},
     // The level-up at its end builds a new hall.
     {"dialogs.txt", "KR_StartScene -> KR_HallScene -> KR_HallScene"},
     {"short-of-money.txt", "KR_StartScene -> KR_HallScene -> KR_SelectLevelTipLayer -> KR_PrepareToolsScene"},
@@ -94,8 +125,8 @@ TEST_P(WalksProcessTest, WalkReachesItsScreensAndWritesEachShot) {
     ProcessRun r = play(script);
     if (r.output.find("no EGL context") != std::string::npos) GTEST_SKIP() << "no EGL here: " << r.output;
     ASSERT_EQ(r.status, 0) << r.output;
-    EXPECT_NE(r.output.find(std::string("runner: scenes passed: ") + walk.scenes + "\n"), std::string::npos)
-        << walk.file << ": " << r.output;
+    EXPECT_TRUE(pathMatches(scenesPassed(r.output), walk.scenes))
+        << walk.file << " should pass " << walk.scenes << ": " << r.output;
     const std::vector<std::string> shots = shotsOf(script);
     EXPECT_FALSE(shots.empty()) << walk.file << " marks no screen for the soak";
     for (const std::string& shot : shots) {
