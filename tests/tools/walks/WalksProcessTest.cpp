@@ -94,6 +94,9 @@ const Walk kWalks[] = {
                 " -> KR_HallScene"},
     // The level-up at its end builds a new hall.
     {"dialogs.txt", "KR_StartScene -> KR_HallScene -> KR_HallScene"},
+    {"colouring.txt",
+     "KR_StartScene -> KR_HallScene -> KR_SelectLevelTipLayer -> KR_PrepareToolsScene -> KR_ButtNeedleScene -> "
+     "KR_DisplayScene -> BriselDraw::DrawScene -> KR_DisplayScene -> KR_HallScene"},
     {"short-of-money.txt", "KR_StartScene -> KR_HallScene -> KR_SelectLevelTipLayer -> KR_PrepareToolsScene"},
     {"room2.txt",
      "KR_StartScene -> KR_HallScene -> KR_SelectLevelTipLayer -> KR_PrepareToolsScene -> KR_IntravenousScene"},
