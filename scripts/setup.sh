@@ -9,8 +9,8 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation2
-  default-jdk-headless xvfb xauth
-  fonts-noto-cjk
+  default-jdk-headless xvfb xauth xdotool
+  fonts-noto-cjk fonts-noto-color-emoji
   clang
 )
 

@@ -353,7 +353,7 @@ TEST_F(CongratulationsTest, OnlyOkClosesTheDialogAndTouchesBeneathAreSwallowed) 
     // on the treatment's toolbar.
     director()->tap(centreOf(dialog->getCloseItem()));
     const eng::Vec2 ok = centreOf(dialog->getOkItem());
-    director()->tap(eng::Vec2(ok.x + 60, ok.y));
+    director()->tap(eng::Vec2(ok.x + dialog->getOkItem()->getContentSize().width * 0.5f + 20, ok.y));
     director()->tap(eng::Vec2(10, 10));
     director()->tap(centreOf(stub_->toolbarButton));
     director()->runFrames(2);

@@ -24,7 +24,8 @@ protected:
         EXPECT_TRUE(director()->getRenderer().readPixels(rgba, width, height));
         if (width < 20 || height < 20) return -1;
         double sum = 0;
-        for (int y = 0; y < 20; ++y)
+        // The rows come top-down: the last 20 are the bottom of the window.
+        for (int y = height - 20; y < height; ++y)
             for (int x = 0; x < 20; ++x) {
                 const size_t at = (static_cast<size_t>(y) * width + x) * 4;
                 sum += (rgba[at] + rgba[at + 1] + rgba[at + 2]) / 3.0;

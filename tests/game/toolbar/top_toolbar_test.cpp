@@ -46,9 +46,10 @@ TEST_F(ToolbarTest, SetUpPlacesBothBarsAndShowsTheStoredCounts) {
     EXPECT_EQ(pictureOf(bar->getCoinsBar()), "xbar.png");
     EXPECT_EQ(pictureOf(bar->getCoinIcon()), "gold2.png");
     EXPECT_EQ(pictureOf(bar->getGemIcon()), "gem.png");
-    // Bar 120 x 30: x = 160 - 60 - 15, 160 + 60 - 15; y = 480 - 50 - 15 - 15.
-    EXPECT_FLOAT_EQ(bar->getCoinsBar()->getPositionX(), 85);
-    EXPECT_FLOAT_EQ(bar->getGemsBar()->getPositionX(), 205);
+    // Bar w x 30: x = 160 - w / 2 - 15, 160 + w / 2 - 15; y = 480 - 50 - 15 - 15.
+    const float barWidth = bar->getCoinsBar()->getContentSize().width;
+    EXPECT_FLOAT_EQ(bar->getCoinsBar()->getPositionX(), 160 - barWidth / 2 - 15);
+    EXPECT_FLOAT_EQ(bar->getGemsBar()->getPositionX(), 160 + barWidth / 2 - 15);
     EXPECT_FLOAT_EQ(bar->getCoinsBar()->getPositionY(), 400);
     EXPECT_FLOAT_EQ(bar->getGemsBar()->getPositionY(), 400);
     // Icons 30 wide: 7 + 15 and 7.5 + 15; the counters start at their right edge.
@@ -67,10 +68,10 @@ TEST_F(ToolbarTest, SetUpPlacesBothBarsAndShowsTheStoredCounts) {
     EXPECT_EQ(countOf(bar->getCoinsLabel()), nullptr);
     EXPECT_EQ(countOf(bar->getGemsLabel()), nullptr);
 
-    // Plus buttons at the bar's right end (item 30 wide: 120 - 18).
+    // Plus buttons at the bar's right end (item 30 wide: w - 18).
     EXPECT_EQ(normalPictureOf(bar->getCoinsPlusItem()), "jia1.png");
     EXPECT_EQ(normalPictureOf(bar->getGemsPlusItem()), "jia1.png");
-    EXPECT_FLOAT_EQ(bar->getCoinsPlusItem()->getPositionX(), 102);
+    EXPECT_FLOAT_EQ(bar->getCoinsPlusItem()->getPositionX(), barWidth - 18);
     EXPECT_EQ(bar->getCoinsPlusItem()->getParent()->getParent(), bar->getCoinsBar());
     EXPECT_EQ(bar->getGemsPlusItem()->getParent()->getParent(), bar->getGemsBar());
 }

@@ -4,6 +4,7 @@
 // picture, and pictures, sounds, fonts and data look as the manifest says.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <memory>
@@ -202,32 +203,102 @@ TEST_F(GeneratedResources, BrushesAreUniformWhiteWithTheirAlpha) {
     }
 }
 
-TEST_F(GeneratedResources, ShapesBordersAndCaptions) {
-    // A flat background: opaque to the edge, a darker 1-pixel border, and a
-    // caption (more than fill and border colours inside).
-    ImagePtr bg = decode("bj.png");
-    ASSERT_NE(bg, nullptr);
-    const eng::Color4B corner = bg->pixelAt(0, 0), inner = bg->pixelAt(2, 2);
-    EXPECT_EQ(corner.a, 255);
-    EXPECT_FALSE(corner == inner);
-    EXPECT_TRUE(corner.r <= inner.r && corner.g <= inner.g && corner.b <= inner.b) << "border is darker";
-    EXPECT_TRUE(bg->pixelAt(1, 1) == inner) << "the border is one pixel wide";
+// Mean brightness and colourfulness of the visible pixels.
+struct Tone {
+    double luminance = 0, saturation = 0;
+    long visible = 0;
+};
+Tone toneOf(const eng::Image& image) {
+    Tone t;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x) {
+            const eng::Color4B c = image.pixelAt(x, y);
+            if (c.a < 128) continue;
+            const int hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b});
+            t.luminance += (299 * c.r + 587 * c.g + 114 * c.b) / 1000.0;
+            t.saturation += hi - lo;
+            ++t.visible;
+        }
+    if (t.visible) t.luminance /= double(t.visible), t.saturation /= double(t.visible);
+    return t;
+}
+
+std::set<uint32_t> coloursOf(const eng::Image& image) {
     std::set<uint32_t> colours;
-    for (int y = 0; y < bg->getHeight(); ++y)
-        for (int x = 0; x < bg->getWidth(); ++x) {
-            const eng::Color4B c = bg->pixelAt(x, y);
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x) {
+            const eng::Color4B c = image.pixelAt(x, y);
             colours.insert(uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b);
         }
-    EXPECT_GT(colours.size(), 3u) << "no caption drawn";
+    return colours;
+}
 
-    // Round and transparent: see-through corners, opaque middle.
-    for (const char* name : {"rw1.png", "qipao1.png", "ui_gban_1.png"}) {
+TEST_F(GeneratedResources, ShapesBordersAndCaptions) {
+    // A plain flat shape: opaque to the edge, a darker 1-pixel border, the
+    // light falling from above inside it.
+    ImagePtr brick = decode("MiniGames/BreakOut/zhuankuai1.png");
+    ASSERT_NE(brick, nullptr);
+    const int mid = brick->getHeight() / 2;
+    const eng::Color4B edge = brick->pixelAt(0, mid), inner = brick->pixelAt(2, mid);
+    EXPECT_EQ(edge.a, 255);
+    EXPECT_TRUE(edge.r <= inner.r && edge.g <= inner.g && edge.b <= inner.b) << "border is darker";
+    EXPECT_FALSE(edge == inner);
+    EXPECT_TRUE(brick->pixelAt(1, mid) == inner) << "the border is one pixel wide";
+    EXPECT_GT(toneOf(*decode("MiniGames/BreakOut/zhuankuai1.png")).visible, 0);
+    const eng::Color4B top = brick->pixelAt(2, 2), bottom = brick->pixelAt(2, brick->getHeight() - 3);
+    EXPECT_GT(top.r + top.g + top.b, bottom.r + bottom.g + bottom.b) << "lit from above";
+
+    // Round, transparent or bare: see-through corners, opaque middle.
+    for (const char* name : {"rw1.png", "qipao1.png", "ui_gban_1.png", "gold2.png"}) {
         ImagePtr p = decode(name);
         ASSERT_NE(p, nullptr) << name;
         EXPECT_EQ(p->pixelAt(0, 0).a, 0) << name;
         EXPECT_EQ(p->pixelAt(p->getWidth() - 1, p->getHeight() - 1).a, 0) << name;
         EXPECT_EQ(p->pixelAt(p->getWidth() / 2, p->getHeight() / 2).a, 255) << name;
     }
+
+    // A caption in words: dark letters across the middle of a white tip.
+    ImagePtr tip = decode("tishi1.png");
+    ASSERT_NE(tip, nullptr);
+    int dark = 0;
+    for (int x = 0; x < tip->getWidth(); ++x) {
+        const eng::Color4B c = tip->pixelAt(x, tip->getHeight() / 2);
+        if (c.a == 255 && c.r < 90 && c.g < 90 && c.b < 90) ++dark;
+    }
+    EXPECT_GT(dark, 6) << "no caption drawn on tishi1.png";
+}
+
+TEST_F(GeneratedResources, BackgroundsAreDrawnPlaces) {
+    // A scene fills the whole picture with many colours (sky, floor,
+    // furniture), not one fill and a file name.
+    for (const char* name : {"bj.png", "bj2.png", "dating.png", "MiniGames/Fishing/sea.png", "MiniGames/BreakOut/bj.png",
+                             "MiniGames/JumpLadder/beijing.png", "MiniGames/BirdFly/beijing.png"}) {
+        ImagePtr p = decode(name);
+        ASSERT_NE(p, nullptr) << name;
+        for (const auto& [x, y] : {std::pair{0, 0}, {p->getWidth() - 1, 0}, {0, p->getHeight() - 1},
+                                   {p->getWidth() - 1, p->getHeight() - 1}})
+            EXPECT_EQ(p->pixelAt(x, y).a, 255) << name << " at " << x << "," << y;
+        EXPECT_GT(coloursOf(*p).size(), 40u) << name << " looks like a flat fill";
+    }
+}
+
+TEST_F(GeneratedResources, PressedAndDisabledButtonsLookIt) {
+    struct Pair {
+        const char* normal;
+        const char* other;
+    };
+    // The pressed picture of a pair is darker.
+    for (const Pair& p : {Pair{"kais1.png", "kais2.png"}, Pair{"right1.png", "right2.png"},
+                          Pair{"anniu5.png", "anniu5_1.png"}, Pair{"jia1.png", "jia2.png"},
+                          Pair{"MiniGames/UICommon/ok1.png", "MiniGames/UICommon/ok2.png"}}) {
+        ImagePtr a = decode(p.normal), b = decode(p.other);
+        ASSERT_TRUE(a && b) << p.normal;
+        EXPECT_LT(toneOf(*b).luminance + 8, toneOf(*a).luminance) << p.other << " does not look pressed";
+    }
+    // A disabled button is greyer than the usable one.
+    ImagePtr usable = decode("MiniGames/UICommon/unlock1.png"), greyed = decode("MiniGames/UICommon/unlock3.png");
+    ASSERT_TRUE(usable && greyed);
+    EXPECT_LT(toneOf(*greyed).saturation * 1.5, toneOf(*usable).saturation);
 }
 
 // --- sheets --------------------------------------------------------------

@@ -93,6 +93,55 @@ TEST(GeneratorRun, UnauthoredDataIsAWarningUnlessStrict) {
     EXPECT_EQ(strict.exitCode, 1) << strict.output;
 }
 
+// A motif that cannot be drawn leaves the picture as the same entry
+// without it would be: the build goes on, with a warning naming the line.
+TEST(GeneratorRun, AMotifTheFontLacksFallsBackToTheShape) {
+    ScratchDir scratch("motifs");
+    writeText(scratch / "m.txt",
+              "picture plain.png | 40x40 | round transparent #42a5f5\n"
+              "picture private.png | 40x40 | round transparent #42a5f5 motif=U+E000\n"
+              "picture unknown.png | 40x40 | round transparent #42a5f5 motif=wobble\n"
+              "picture bare.png | 40x40 | round transparent #42a5f5 bare motif=U+E001\n"
+              "picture scene.png | 40x40 | round transparent #42a5f5 scene=moonbase\n"
+              "picture coin.png | 40x40 | round transparent #42a5f5 motif=coin\n");
+    fs::create_directories(scratch / "data");
+    const RunResult r = runArtgen(scratch / "m.txt", scratch / "data", scratch / "out");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("m.txt:2: 'private.png': motif 'U+E000' (U+E000) is not in the emoji font"), std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("m.txt:3: 'unknown.png': unknown motif 'wobble'"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("m.txt:5: 'scene.png': unknown scene 'moonbase'"), std::string::npos) << r.output;
+    const std::string plain = readText(scratch / "out" / "plain.png");
+    ASSERT_FALSE(plain.empty());
+    for (const char* name : {"private.png", "unknown.png", "bare.png", "scene.png"})
+        EXPECT_TRUE(readText(scratch / "out" / name) == plain) << name << " is not the shape alone";
+
+    // Without any emoji font the run still succeeds, says so once, and every
+    // motif picture is its shape.
+    const RunResult noFont =
+        runArtgen(scratch / "m.txt", scratch / "data", scratch / "out2", "--emoji " + quoted((scratch / "none.ttf").string()));
+    ASSERT_EQ(noFont.exitCode, 0) << noFont.output;
+    size_t said = 0;
+    for (size_t at = noFont.output.find("motifs: "); at != std::string::npos; at = noFont.output.find("motifs: ", at + 1))
+        ++said;
+    EXPECT_EQ(said, 1u) << noFont.output;
+    EXPECT_TRUE(readText(scratch / "out2" / "coin.png") == plain) << "coin.png without the font";
+    EXPECT_FALSE(readText(scratch / "out" / "coin.png") == plain) << "coin.png with the font shows the coin";
+}
+
+TEST(GeneratorRun, DebugNamesCaptionEveryPictureWithItsFileName) {
+    ScratchDir scratch("debug");
+    writeText(scratch / "m.txt", "picture rw1_pigu.png | 120x40 | #ffffff\n");
+    fs::create_directories(scratch / "data");
+    ASSERT_EQ(runArtgen(scratch / "m.txt", scratch / "data", scratch / "plain").exitCode, 0);
+    ASSERT_EQ(runArtgen(scratch / "m.txt", scratch / "data", scratch / "named", "--debug-names").exitCode, 0);
+    EXPECT_FALSE(readText(scratch / "plain" / "rw1_pigu.png") == readText(scratch / "named" / "rw1_pigu.png"));
+    // Drawn without the option, the picture is the plain shape: no text.
+    writeText(scratch / "m2.txt", "picture other.png | 120x40 | #ffffff\n");
+    ASSERT_EQ(runArtgen(scratch / "m2.txt", scratch / "data", scratch / "other").exitCode, 0);
+    EXPECT_TRUE(readText(scratch / "plain" / "rw1_pigu.png") == readText(scratch / "other" / "other.png"));
+}
+
 TEST(GeneratorRun, FilesNoLongerNamedAreRemovedAndOthersKept) {
     ScratchDir scratch("prune");
     fs::create_directories(scratch / "data" / "sub");

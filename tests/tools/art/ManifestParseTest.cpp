@@ -5,7 +5,9 @@
 
 #include "ArtSupport.h"
 #include "artgen/Generator.h"
+#include "artgen/Draw.h"
 #include "artgen/Manifest.h"
+#include "artgen/Motifs.h"
 
 using namespace artgen;
 
@@ -66,7 +68,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"FontNotTtf", "font DejaVuSans.otf", ".ttf"},
         BadLine{"BitmapFontNoSize", "bmfont t.fnt", "bmfont needs"},
         BadLine{"DataEscapes", "data ../secret.txt", "relative path"},
-        BadLine{"ControlCharacter", std::string("picture a\x01.png | 4x4"), "control character"}),
+        BadLine{"ControlCharacter", std::string("picture a\x01.png | 4x4"), "control character"},
+        BadLine{"FamilyWithoutOptions", "family a*.png", "family needs"},
+        BadLine{"FamilyBadOption", "family a*.png | sparkly", "unknown option"},
+        BadLine{"HeadNotThreeNumbers", "picture a.png | 10x10 | scene=child head=1,2", "head="},
+        BadLine{"HeadNoDiameter", "picture a.png | 10x10 | head=1,2,0", "head="},
+        BadLine{"SpotNegative", "picture a.png | 10x10 | spot=-1,4", "spot="},
+        BadLine{"InkNotColour", "picture a.png | 10x10 | ink=white", "ink="}),
     [](const ::testing::TestParamInfo<BadLine>& info) { return std::string(info.param.label); });
 
 TEST(Manifest, ManyBadLinesAreAllReported) {
@@ -144,6 +152,97 @@ TEST(Manifest, OptionsAndEntryKinds) {
     EXPECT_EQ(m.bitmapFonts[0].ttf, "DejaVuSans-Bold.ttf");
     ASSERT_EQ(m.fonts.size(), 1u);
     ASSERT_EQ(m.data.size(), 1u);
+}
+
+// --- family rules and motifs ---------------------------------------------
+
+TEST(Manifest, FamilyRulesGoBeneathTheEntryLaterRulesOverEarlier) {
+    const ParseResult r = parseManifest(
+        "family rw?_zc*.png | bare motif=face-normal\n"
+        "family rw?_zc1.png | motif=face-blink\n"
+        "family */icons/*.png | #102030 caption=\"Room #\"\n"
+        "picture rw1_zc.png | 80x80 | round\n"
+        "picture rw2_zc1.png | 80x80\n"
+        "picture rw3_zc.png | 80x80 | motif=face-cry\n"
+        "picture rw10_zc.png | 80x80\n"
+        "picture a/icons/door4.png | 40x40 | #ffffff\n");
+    ASSERT_TRUE(r.ok()) << r.issues[0].message;
+    ASSERT_EQ(r.manifest.families.size(), 3u);
+    auto styleOf = [&](size_t i) { return styleWithFamilies(r.manifest.pictures[i], r.manifest.families); };
+    EXPECT_EQ(styleOf(0).motif, "face-normal");
+    EXPECT_TRUE(styleOf(0).bare);
+    EXPECT_EQ(styleOf(0).shape, Shape::Round) << "the entry's own options stay";
+    EXPECT_EQ(styleOf(1).motif, "face-blink") << "a later rule goes over an earlier one";
+    EXPECT_EQ(styleOf(2).motif, "face-cry") << "the entry goes over the rules";
+    EXPECT_EQ(styleOf(3).motif, "") << "'?' is one character";
+    EXPECT_EQ(styleOf(4).caption, "Room #");
+    EXPECT_EQ(styleOf(4).colour, (Rgb{255, 255, 255}));
+}
+
+TEST(Manifest, PatternsMatchWholeNames) {
+    const struct {
+        const char* pattern;
+        const char* name;
+        bool match;
+    } cases[] = {{"*.png", "a/b/c.png", true},        {"a*", "a", true},           {"*x*", "abc", false},
+                 {"datmen?_1.png", "datmen3_1.png", true}, {"datmen?_1.png", "datmen3_12.png", false},
+                 {"*_1.png", "anniu5_1.png", true},   {"*a*b*c", "aXbYc", true},   {"*a*b*c", "aXbYcZ", false},
+                 {"bj 2.png", "bj 2.png", true},      {"bj?2.png", "bj2.png", false}, {"", "", true}};
+    for (const auto& c : cases) EXPECT_EQ(matchesPattern(c.pattern, c.name), c.match) << c.pattern << " ~ " << c.name;
+}
+
+TEST(Motifs, WordsAliasesAndCodePoints) {
+    uint32_t cp = 0;
+    ASSERT_TRUE(motifCodepoint("syringe", cp));
+    EXPECT_EQ(cp, 0x1F489u);
+    uint32_t alias = 0;
+    ASSERT_TRUE(motifCodepoint("Needle", alias));
+    EXPECT_EQ(alias, cp);
+    ASSERT_TRUE(motifCodepoint("face_happy", cp));
+    uint32_t dashed = 0;
+    ASSERT_TRUE(motifCodepoint("face-happy", dashed));
+    EXPECT_EQ(cp, dashed);
+    ASSERT_TRUE(motifCodepoint("U+1FA99", cp));
+    EXPECT_EQ(cp, 0x1FA99u);
+    ASSERT_TRUE(motifCodepoint("u+2b50", cp));
+    EXPECT_EQ(cp, 0x2B50u);
+    for (const char* bad : {"", "wobble", "U+", "U+12", "U+1234567", "U+12G4", "U+110000", "U+0000"})
+        EXPECT_FALSE(motifCodepoint(bad, cp)) << bad;
+    // The words the other screens' lists use are all known.
+    for (const char* w : {"syringe", "drip-bag", "tape", "cotton", "needle", "bottle", "pill", "spray", "tube",
+                          "microscope", "face-normal", "face-hurt", "face-cry", "face-happy", "bird", "ladder", "brick",
+                          "ball", "paddle", "cloud", "crayon", "pencil", "stamp", "palette", "eraser", "coin", "gem",
+                          "lock", "gift", "star", "balloon", "door", "arrow", "hand", "heart", "clock", "thermometer",
+                          "test-tube", "blood", "bandage", "swab", "alcohol"})
+        EXPECT_TRUE(motifCodepoint(w, cp)) << w;
+    EXPECT_GE(motifWords().size(), 100u);
+}
+
+TEST(Motifs, EveryWordHasAnEmojiInTheInstalledFont) {
+    std::string error;
+    std::unique_ptr<EmojiFont> font;
+    for (const char* dir : {"/usr/share/fonts/truetype/noto/"})
+        if (!font) font = EmojiFont::open(std::string(dir) + "NotoColorEmoji.ttf", error);
+    if (!font) GTEST_SKIP() << "no colour emoji font (fonts-noto-color-emoji): " << error;
+    for (const std::string& word : motifWords()) {
+        uint32_t cp = 0;
+        ASSERT_TRUE(motifCodepoint(word, cp)) << word;
+        const Canvas* glyph = font->glyph(cp);
+        ASSERT_NE(glyph, nullptr) << word << " has no emoji";
+        EXPECT_GT(glyph->width, 20) << word;
+        EXPECT_GT(glyph->height, 20) << word;
+    }
+    EXPECT_EQ(font->glyph(0xE000), nullptr) << "a private-use code point has no emoji";
+}
+
+TEST(Captions, NumbersFromTheFileName) {
+    EXPECT_EQ(expandCaption("Room #", "zi2.png"), "Room 2");
+    EXPECT_EQ(expandCaption("%", "MiniGames/UICommon/shuzi2-7.png"), "7");
+    EXPECT_EQ(expandCaption("#", "MiniGames/UICommon/shuzi2-7.png"), "2");
+    EXPECT_EQ(expandCaption("Lv #", "LV10.png"), "Lv 10");
+    EXPECT_EQ(expandCaption("% left", "bonus/9.png"), "9 left");
+    EXPECT_EQ(expandCaption("#", "lock.png"), "");
+    EXPECT_EQ(expandCaption("Go", "right1.png"), "Go");
 }
 
 TEST(Manifest, FrameNamesAreUniqueAcrossSheets) {

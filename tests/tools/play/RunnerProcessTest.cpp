@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "eng/FileUtils.h"
@@ -158,6 +159,31 @@ TEST_F(RunnerProcessTest, WindowBuildUnderXvfbDrawsAPicture) {
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("play: 300 frames"), std::string::npos) << r.output;
     expectNotBlank(dir + "play.png", 360, 640);
+}
+
+// A whole visit with real mouse input: X pointer events (xdotool) into the
+// real window under Xvfb, at the walk's pace, from the title through room 1's
+// treatment to the result scene and back to the hall.
+TEST_F(RunnerProcessTest, WindowBuildPlaysAVisitWithRealMouseInput) {
+#ifdef HOSPITAL_SANITIZED_BUILD
+    GTEST_SKIP() << "real-time input needs the window build at full speed (not under the sanitizers)";
+#endif
+    if (!haveProgram("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb)";
+    if (!haveProgram("xdotool")) GTEST_SKIP() << "xdotool is not installed (Debian package xdotool)";
+    ProcessRun r = runCommand(env() + "xvfb-run -a -s '-screen 0 800x1000x24' " + quote(HOSPITAL_MOUSE_VISIT) + " " +
+                              quote(HOSPITAL_PLAY_EXE) + " " + quote(HOSPITAL_WALKTHROUGH) + " " +
+                              quote(dir + "mouse.log"));
+    std::ifstream in(dir + "mouse.log");
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (log.find("no EGL") != std::string::npos || log.find("no OpenGL ES 2") != std::string::npos)
+        GTEST_SKIP() << "no GL here: " << log;
+    EXPECT_EQ(r.status, 0) << r.output << log;
+    const size_t treatment = log.find("scene KR_ButtNeedleScene");
+    const size_t result = log.find("scene KR_DisplayScene");
+    ASSERT_NE(treatment, std::string::npos) << log;
+    ASSERT_NE(result, std::string::npos) << "the visit did not reach the result scene:\n" << log;
+    EXPECT_LT(treatment, result);
+    EXPECT_NE(log.find("scene KR_HallScene", result), std::string::npos) << "no way back to the hall:\n" << log;
 }
 
 TEST_F(RunnerProcessTest, WindowBuildQuitsOnlyWhenTheExitIsConfirmed) {

@@ -11,6 +11,11 @@ endif()
 if(TARGET hospital_play)
   target_link_libraries(${exe} PRIVATE play_sdl)
   target_compile_definitions(${exe} PRIVATE HOSPITAL_HAVE_PLAY=1
-    "HOSPITAL_PLAY_EXE=\"$<TARGET_FILE:hospital_play>\"")
+    "HOSPITAL_PLAY_EXE=\"$<TARGET_FILE:hospital_play>\""
+    "HOSPITAL_MOUSE_VISIT=\"${area_dir}/mouse-visit.sh\"")
+  # Real-time mouse input needs the window build at full speed.
+  if(HOSPITAL_SANITIZE)
+    target_compile_definitions(${exe} PRIVATE HOSPITAL_SANITIZED_BUILD=1)
+  endif()
   add_dependencies(${exe} hospital_play)
 endif()

@@ -326,6 +326,7 @@ void appendManifest(Manifest& to, Manifest&& from) {
     appendAll(to.fonts, std::move(from.fonts));
     appendAll(to.bitmapFonts, std::move(from.bitmapFonts));
     appendAll(to.data, std::move(from.data));
+    appendAll(to.families, std::move(from.families));
 }
 
 }  // namespace
@@ -352,6 +353,8 @@ Report generate(const Options& options) {
     for (const std::string& extra : manifestPartFiles(options.manifestPath)) manifestFiles.push_back(extra);
     Manifest m;
     bool parsedOk = true;
+    std::vector<std::string> pictureFiles;  // which manifest file each picture came from
+    std::vector<std::string> sheetFiles;
     for (const std::string& file : manifestFiles) {
         std::vector<uint8_t> manifestBytes;
         if (!readFile(file, manifestBytes)) {
@@ -361,6 +364,8 @@ Report generate(const Options& options) {
         ParseResult parsed = parseManifest(std::string(manifestBytes.begin(), manifestBytes.end()));
         for (const Issue& issue : parsed.issues) report.errors.push_back(formatIssue(file, issue));
         parsedOk = parsedOk && parsed.ok();
+        pictureFiles.insert(pictureFiles.end(), parsed.manifest.pictures.size(), file);
+        sheetFiles.insert(sheetFiles.end(), parsed.manifest.sheets.size(), file);
         appendManifest(m, std::move(parsed.manifest));
     }
     if (!parsedOk) return report;
@@ -410,6 +415,30 @@ Report generate(const Options& options) {
         return report;
     }
 
+    // Motifs: the colour emoji face, if there is one.
+    std::unique_ptr<EmojiFont> emoji;
+    {
+        const fs::path emojiPath =
+            options.emojiFont.empty() ? fontFile(options.fontDir, "NotoColorEmoji.ttf") : fs::path(options.emojiFont);
+        std::string why;
+        if (fs::is_regular_file(emojiPath, ec)) emoji = EmojiFont::open(emojiPath.string(), why);
+        else why = "no emoji font at " + emojiPath.string();
+        if (!emoji) report.warnings.push_back("motifs: " + why + " (pictures show their shapes alone)");
+    }
+    DrawTools tools;
+    tools.text = text.get();
+    tools.emoji = emoji.get();
+    tools.debugNames = options.debugNames;
+    // A motif or scene left out is a warning with its manifest line; a
+    // missing emoji font was said once above.
+    auto draw = [&](Canvas& canvas, int x, int y, const PictureEntry& p, const std::string& file) {
+        const PictureStyle style = styleWithFamilies(p, m.families);
+        const DrawOutcome outcome = drawPlaceholder(canvas, x, y, p.width, p.height, p.name, style, tools);
+        if (!outcome.problem.empty() && !(emoji == nullptr && outcome.problem == "no emoji font"))
+            report.warnings.push_back(formatIssue(file, Issue{p.line, "'" + p.name + "': " + outcome.problem +
+                                                                          " (drawn without it)"}));
+    };
+
     const fs::path out(options.outDir);
     const std::set<std::string> previous = filesListedIn(out / kGeneratedManifest);
     Writer writer(out, report);
@@ -417,15 +446,17 @@ Report generate(const Options& options) {
     listing << "# Written by artgen from " << manifestLabel << "; tab-separated, see tools/artgen/include/artgen/Generator.h\n";
 
     // Pictures.
-    for (const PictureEntry& p : m.pictures) {
+    for (size_t i = 0; i < m.pictures.size(); ++i) {
+        const PictureEntry& p = m.pictures[i];
         Canvas canvas(p.width, p.height);
-        drawPlaceholder(canvas, 0, 0, p.width, p.height, p.name, p.style, text.get());
+        draw(canvas, 0, 0, p, pictureFiles[i]);
         if (writer.writePicture(p.name, canvas))
             listing << "picture\t" << p.name << '\t' << p.width << '\t' << p.height << '\n';
     }
 
     // Sheets: one texture and one plist each.
-    for (const SheetEntry& s : m.sheets) {
+    for (size_t sheetIndex = 0; sheetIndex < m.sheets.size(); ++sheetIndex) {
+        const SheetEntry& s = m.sheets[sheetIndex];
         const PackedSheet packed = packFrames(s.frames);
         if (packed.width == 0) {
             report.errors.push_back(formatIssue(options.manifestPath,
@@ -442,7 +473,7 @@ Report generate(const Options& options) {
         for (size_t i : byName) {
             const PictureEntry& f = s.frames[i];
             const PackedFrame& r = packed.frames[i];
-            drawPlaceholder(canvas, r.x, r.y, f.width, f.height, f.name, f.style, text.get());
+            draw(canvas, r.x, r.y, f, sheetFiles[sheetIndex]);
             pugi::xml_node d = addDict(frames, f.name);
             addString(d, "frame", rect(r.x, r.y, r.width, r.height));
             addString(d, "offset", pair(0, 0));

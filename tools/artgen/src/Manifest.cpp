@@ -104,6 +104,19 @@ bool tokenize(const std::string& s, std::vector<std::string>& tokens, std::strin
     return true;
 }
 
+// "a,b,c": exactly n whole numbers.
+bool parseInts(const std::string& s, int* out, int n) {
+    size_t start = 0;
+    for (int i = 0; i < n; ++i) {
+        size_t comma = s.find(',', start);
+        if ((comma == std::string::npos) != (i == n - 1)) return false;
+        if (!parseInt(s.substr(start, comma == std::string::npos ? std::string::npos : comma - start), out[i]))
+            return false;
+        start = comma + 1;
+    }
+    return true;
+}
+
 bool parseStyle(const std::string& field, PictureStyle& style, std::string& why) {
     std::vector<std::string> tokens;
     if (!tokenize(field, tokens, why)) return false;
@@ -129,6 +142,13 @@ bool parseStyle(const std::string& field, PictureStyle& style, std::string& why)
                 return false;
             }
             style.colour = c;
+        } else if (t.rfind("ink=", 0) == 0) {
+            Rgb c;
+            if (!parseColour(t.substr(4), c)) {
+                why = "'" + t + "' is not ink=#rrggbb";
+                return false;
+            }
+            style.ink = c;
         } else if (t.rfind("alpha=", 0) == 0) {
             int a = 0;
             if (!parseInt(t.substr(6), a) || a < 0 || a > 255) {
@@ -140,6 +160,34 @@ bool parseStyle(const std::string& field, PictureStyle& style, std::string& why)
             style.caption = t.substr(8);
         } else if (t.rfind("motif=", 0) == 0) {
             style.motif = t.substr(6);
+        } else if (t == "nomotif") {
+            style.motif.clear();
+        } else if (t.rfind("scene=", 0) == 0) {
+            style.scene = t.substr(6);
+        } else if (t == "bare") {
+            style.bare = true;
+            style.transparent = true;
+        } else if (t == "opaque") {
+            style.transparent = false;
+            style.bare = false;
+        } else if (t == "pressed") {
+            style.pressed = true;
+        } else if (t == "disabled") {
+            style.disabled = true;
+        } else if (t.rfind("head=", 0) == 0) {
+            int v[3];
+            if (!parseInts(t.substr(5), v, 3) || v[2] < 1) {
+                why = "'" + t + "' is not head=<x>,<y>,<diameter>";
+                return false;
+            }
+            style.headX = v[0], style.headY = v[1], style.headD = v[2];
+        } else if (t.rfind("spot=", 0) == 0) {
+            int v[2];
+            if (!parseInts(t.substr(5), v, 2) || v[0] < 0 || v[1] < 0) {
+                why = "'" + t + "' is not spot=<x>,<y>";
+                return false;
+            }
+            style.spotX = v[0], style.spotY = v[1];
         } else {
             why = "unknown option '" + t + "'";
             return false;
@@ -157,6 +205,44 @@ bool hasControlCharacter(const std::string& s) {
 }  // namespace
 
 bool isPowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
+
+bool matchesPattern(const std::string& pattern, const std::string& name) {
+    // Iterative glob with one backtrack point for the last '*'.
+    size_t p = 0, n = 0, star = std::string::npos, mark = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
+            ++p, ++n;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            mark = n;
+        } else if (star != std::string::npos) {
+            p = star + 1;
+            n = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+bool parsePictureOptions(const std::string& options, PictureStyle& style, std::string& why) {
+    return parseStyle(options, style, why);
+}
+
+PictureStyle styleWithFamilies(const PictureEntry& entry, const std::vector<FamilyRule>& families) {
+    PictureStyle style;
+    std::string why;
+    bool any = false;
+    for (const FamilyRule& rule : families) {
+        if (!matchesPattern(rule.pattern, entry.name)) continue;
+        parseStyle(rule.options, style, why);
+        any = true;
+    }
+    if (!any) return entry.style;
+    parseStyle(entry.options, style, why);
+    return style;
+}
 
 bool isSafeRelativePath(const std::string& name) {
     if (name.empty() || name[0] == '/' || name.find('\\') != std::string::npos || hasControlCharacter(name))
@@ -217,6 +303,7 @@ ParseResult parseManifest(const std::string& text) {
             fail(line, why);
             return false;
         }
+        if (f.size() == 3) out.options = f[2];
         if (out.style.pot && (!isPowerOfTwo(out.width) || !isPowerOfTwo(out.height))) {
             fail(line, "'" + out.name + "' is marked pot but " + f[1] + " is not a power of two");
             return false;
@@ -353,6 +440,22 @@ ParseResult parseManifest(const std::string& text) {
             const std::string page = e.name.substr(0, e.name.size() - 4) + ".png";
             if (!claim(lineNo, e.name) || !claim(lineNo, page)) continue;
             m.bitmapFonts.push_back(std::move(e));
+        } else if (keyword == "family") {
+            FamilyRule rule;
+            rule.line = lineNo;
+            if (f.size() != 2 || f[0].empty() || f[1].empty()) {
+                fail(lineNo, "family needs '<name pattern> | <options>'");
+                continue;
+            }
+            rule.pattern = f[0];
+            rule.options = f[1];
+            PictureStyle probe;
+            std::string why;
+            if (!parseStyle(rule.options, probe, why)) {
+                fail(lineNo, why);
+                continue;
+            }
+            m.families.push_back(std::move(rule));
         } else if (keyword == "data") {
             DataEntry e{f[0], lineNo};
             if (f.size() != 1) {

@@ -3,7 +3,11 @@
 //
 //   artgen --manifest resources/manifest.txt --data resources/data
 //          --fonts /usr/share/fonts/truetype/dejavu --out build/Resources [--strict] [--quiet]
+//          [--emoji NotoColorEmoji.ttf] [--debug-names]
 //
+// --debug-names captions every picture with its file name (for finding which
+// picture is which on a screenshot); --emoji names the colour emoji face
+// (default: NotoColorEmoji.ttf in one of the --fonts folders).
 // --quiet drops the closing summary line; warnings and errors always print.
 // Exit status: 0 done, 1 errors (each printed as "file:line: message"), 2 bad
 // command line.
@@ -30,6 +34,8 @@ int main(int argc, char** argv) {
         else if (arg == "--out") good = value(options.outDir);
         else if (arg == "--strict") options.strict = true;
         else if (arg == "--quiet") quiet = true;
+        else if (arg == "--debug-names") options.debugNames = true;
+        else if (arg == "--emoji") good = value(options.emojiFont);
         else good = false;
         if (!good) {
             std::fprintf(stderr, "artgen: bad argument '%s'\n", arg.c_str());
@@ -37,7 +43,8 @@ int main(int argc, char** argv) {
         }
     }
     if (options.manifestPath.empty() || options.outDir.empty() || options.fontDir.empty()) {
-        std::fprintf(stderr, "usage: artgen --manifest FILE --fonts DIR --out DIR [--data DIR] [--strict] [--quiet]\n");
+        std::fprintf(stderr, "usage: artgen --manifest FILE --fonts DIR --out DIR [--data DIR] [--strict] [--quiet]\n"
+                             "              [--emoji FILE] [--debug-names]\n");
         return 2;
     }
     const artgen::Report report = artgen::generate(options);

@@ -16,11 +16,16 @@ struct Options {
     std::string fontDir;       // where the font faces are (folders separated by ':')
     std::string outDir;        // the Resources folder to fill
     bool strict = false;       // warnings (data files not yet authored) become errors
+    bool debugNames = false;   // caption every picture with its file name
+    // The colour emoji face for motifs: a path, or empty to look for
+    // "NotoColorEmoji.ttf" in the font folders. Without it every picture
+    // shows its shape alone (one warning).
+    std::string emojiFont;
 };
 
 struct Report {
     std::vector<std::string> errors;    // "file:line: message" where a line is known
-    std::vector<std::string> warnings;
+    std::vector<std::string> warnings;  // also: motifs and scenes left out
     int filesWritten = 0;               // files whose bytes changed
     int filesKept = 0;                  // files already up to date
     bool ok() const { return errors.empty(); }

@@ -10,6 +10,7 @@
 //   font    <ttf file>
 //   bmfont  <fnt file> | <pixel size> [| <ttf file>]
 //   data    <file>
+//   family  <name pattern> | <options>             (options for every matching picture)
 //
 // Fields are separated by " | " (a bar with any surrounding blanks), so
 // names keep their inner spaces byte for byte. Parsing never throws: every
@@ -38,13 +39,35 @@ struct PictureStyle {
     bool border = true;              // 1-pixel darker border
     bool showCaption = true;
     bool pot = false;                // the size must be a power of two
-    std::string motif;               // what the picture shows ("syringe"); empty: none
+    std::string motif;               // what the picture shows ("syringe", "U+1F489"); empty: none
+    std::optional<Rgb> ink;          // the caption's colour (default: white or dark, as the ground needs)
+    std::string scene;               // a drawn place instead of the shape ("hall", "sky", ...)
+    bool bare = false;               // the motif alone on a transparent ground (shape only as fallback)
+    bool pressed = false;            // the pressed look of a button: darker, content pushed down
+    bool disabled = false;           // the greyed look of a button that cannot be used
+    // Where a drawn child's head goes ("head=x,y,d": centre and diameter in
+    // pixels from the top left); for scene=child. d 0: not given.
+    int headX = 0, headY = 0, headD = 0;
+    // A point the scene must show something at ("spot=x,y", pixels from the
+    // top left); for scene=lying, the place the needle goes. -1: not given.
+    int spotX = -1, spotY = -1;
 };
 
 struct PictureEntry {
     std::string name;  // path under Resources/, e.g. "bonus/0.png"
     int width = 0, height = 0;
     PictureStyle style;
+    std::string options;  // the options field as written (family rules go beneath it)
+    int line = 0;
+};
+
+// "family <pattern> | <options>": the options apply to every picture and
+// frame whose name matches the pattern ('*' any run of characters, '/'
+// included; '?' one character), beneath the entry's own options; later
+// rules go over earlier ones.
+struct FamilyRule {
+    std::string pattern;
+    std::string options;
     int line = 0;
 };
 
@@ -92,6 +115,7 @@ struct Manifest {
     std::vector<FontEntry> fonts;
     std::vector<BitmapFontEntry> bitmapFonts;
     std::vector<DataEntry> data;
+    std::vector<FamilyRule> families;
 };
 
 struct ParseResult {
@@ -112,5 +136,16 @@ std::string formatIssue(const std::string& file, const Issue& issue);
 bool isSafeRelativePath(const std::string& name);
 
 bool isPowerOfTwo(int n);
+
+// Whether a name matches a family pattern ('*' and '?').
+bool matchesPattern(const std::string& pattern, const std::string& name);
+
+// Reads blank-separated picture options into `style` (over what it holds).
+// False with `why` filled on a bad option.
+bool parsePictureOptions(const std::string& options, PictureStyle& style, std::string& why);
+
+// The style of an entry with the family rules beneath its own options.
+// Rules were checked when parsed, so this cannot fail.
+PictureStyle styleWithFamilies(const PictureEntry& entry, const std::vector<FamilyRule>& families);
 
 }  // namespace artgen
