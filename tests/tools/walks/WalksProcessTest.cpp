@@ -107,7 +107,7 @@ const Walk kWalks[] = {
 
 class WalksProcessTest : public ::testing::TestWithParam<Walk> {
 protected:
-    // At half the default window (the walks tap in design points, the same
+    // At a quarter of the default window (the walks tap in design points, the same
     // at any size), which keeps the drawing and so the runs short.
     void SetUp() override {
         dir = harness.writablePath() + "walk/";
@@ -116,7 +116,7 @@ protected:
     ProcessRun play(const std::string& script, const std::string& extra = "") {
         return runCommand("HOSPITAL_WRITABLE_PATH=" + quote(dir + "store/") + " " + quote(WALKS_RUNNER) +
                           " --script " + quote(script) + " --shots-dir " + quote(dir + "shots/") +
-                          " --no-scene-shots --width 320 --height 480 --out " + quote(dir + "final.png") + extra);
+                          " --no-scene-shots --width 160 --height 240 --out " + quote(dir + "final.png") + extra);
     }
     eng::testing::Harness harness;
     std::string dir;
@@ -125,7 +125,13 @@ protected:
 TEST_P(WalksProcessTest, WalkReachesItsScreensAndWritesEachShot) {
     const Walk& walk = GetParam();
     const std::string script = std::string(WALKS_DIR) + "/" + walk.file;
+#ifdef WALKS_NULL_RENDERER
+    const bool pictures = false;
+    ProcessRun r = play(script, " --null-renderer");
+#else
+    const bool pictures = true;
     ProcessRun r = play(script);
+#endif
     if (r.output.find("no EGL context") != std::string::npos) GTEST_SKIP() << "no EGL here: " << r.output;
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_TRUE(pathMatches(scenesPassed(r.output), walk.scenes))
@@ -133,9 +139,10 @@ TEST_P(WalksProcessTest, WalkReachesItsScreensAndWritesEachShot) {
     const std::vector<std::string> shots = shotsOf(script);
     EXPECT_FALSE(shots.empty()) << walk.file << " marks no screen for the soak";
     for (const std::string& shot : shots) {
+        if (!pictures) break;
         eng::Image* img = eng::Image::createWithFile(dir + "shots/" + shot);
         EXPECT_NE(img, nullptr) << walk.file << ": " << shot << " was not written";
-        if (img) EXPECT_EQ(img->getWidth(), 320) << shot;
+        if (img) EXPECT_EQ(img->getWidth(), 160) << shot;
     }
 }
 

@@ -7,3 +7,9 @@ if(TARGET hospital_runner)
 else()
   target_compile_definitions(${exe} PRIVATE "WALKS_SKIP=\"the headless runner is not built\"")
 endif()
+# Drawing on the software GL under the sanitizers takes a minute a walk: there
+# the walks run on the null renderer (the screens are still checked, the
+# shots only in the normal build).
+if(HOSPITAL_SANITIZE)
+  target_compile_definitions(${exe} PRIVATE WALKS_NULL_RENDERER=1)
+endif()
