@@ -4,6 +4,11 @@
 #include "kit/base/VXIAPScene.h"
 #include "minigames/MiniGameGames.h"
 #include "minigames/MiniGameMainPage.h"
+#include "minigames/birdfly/MiniGameBirdFlyScene.h"
+#include "minigames/breakout/MiniGameBreakOutScene.h"
+#include "minigames/cardmemory/MiniGameCardMemoryLayer.h"
+#include "minigames/jump/MiniGameJumpScene.h"
+#include "minigames/jumpladder/MiniGameJumpLadderScene.h"
 #include "minigames/standin/MiniGameStandInGame.h"
 #include "treatment/KR_ButtNeedleScene.h"
 #include "treatment/KR_InjectionScene.h"
@@ -23,13 +28,28 @@ eng::Scene* treatmentScene(int door) {
     }
 }
 
+eng::Scene* jumpLadderGame(int) { return MiniGameJumpLadderScene::scene(); }
+eng::Scene* jumpGame(int) { return MiniGameJumpScene::scene(); }
+eng::Scene* birdFlightGame(int) { return MiniGameBirdFlyScene::scene(); }
+
 eng::Scene* miniGameHub(int unused, bool keepProp) { return MiniGameMainPage::scene(unused, keepProp); }
+
+eng::Scene* breakOut(int) { return MiniGameBreakOutScene::scene(); }
 
 }  // namespace
 
 void registerGameRoutes() {
     setMiniGameHubFactory(miniGameHub);
-    // The hub's four games play on the stand-in until their own scenes land.
+    // A hub game without a scene of its own yet plays on the stand-in.
     for (int id = 1; id <= MiniGameGames::kHubGames; ++id) MiniGameGames::setSceneBuilder(id, MiniGameStandInGame::scene);
+    MiniGameGames::setSceneBuilder(MiniGameJumpLadderScene::kGameId, jumpLadderGame);
+    MiniGameGames::setSceneBuilder(MiniGameJumpScene::kGameId, jumpGame);
+    MiniGameGames::setSceneBuilder(MiniGameBirdFlyScene::kGameId, birdFlightGame);
+    MiniGameGames::setSceneBuilder(breakout::kGameId, breakOut);
     KR_PrepareToolsScene::setTreatmentSceneFactory(treatmentScene);
+}
+
+eng::Scene* createHospitalSceneByName(const std::string& name) {
+    if (name == "card-memory") return MiniGameCardMemoryLayer::scene();
+    return nullptr;
 }

@@ -179,20 +179,34 @@ bool Follow::init(Node* followed, const Rect& worldRect, bool bounded) {
     bounded_ = bounded;
     const Size win = Director::getInstance()->getWinSize();
     halfScreen_ = Vec2(win.width * 0.5f, win.height * 0.5f);
-    if (bounded_) {
-        left_ = -(worldRect.getMaxX() - win.width);
-        right_ = -worldRect.getMinX();
-        bottom_ = -(worldRect.getMaxY() - win.height);
-        top_ = -worldRect.getMinY();
-        // A world smaller than the window: stay centred on that axis.
-        if (left_ > right_) left_ = right_ = (left_ + right_) * 0.5f;
-        if (bottom_ > top_) bottom_ = top_ = (bottom_ + top_) * 0.5f;
-    }
+    computeBounds(1, 1);
     return true;
 }
 
+void Follow::computeBounds(float scaleX, float scaleY) {
+    if (!bounded_) return;
+    const Size win = Director::getInstance()->getWinSize();
+    left_ = -(worldRect_.getMaxX() * scaleX - win.width);
+    right_ = -worldRect_.getMinX() * scaleX;
+    bottom_ = -(worldRect_.getMaxY() * scaleY - win.height);
+    top_ = -worldRect_.getMinY() * scaleY;
+    // A world smaller than the window: stay centred on that axis.
+    if (left_ > right_) left_ = right_ = (left_ + right_) * 0.5f;
+    if (bottom_ > top_) bottom_ = top_ = (bottom_ + top_) * 0.5f;
+}
+
 Vec2 Follow::followPosition() const {
-    Vec2 p = halfScreen_ - followed_->getPosition();
+    // The followed node lives in the target's own units; on the screen they
+    // count times the target's scale, and so does the world rectangle.
+    const float sx = target_ ? target_->getScaleX() : 1.f;
+    const float sy = target_ ? target_->getScaleY() : 1.f;
+    if (sx != boundsScaleX_ || sy != boundsScaleY_) {
+        const_cast<Follow*>(this)->computeBounds(sx, sy);
+        boundsScaleX_ = sx;
+        boundsScaleY_ = sy;
+    }
+    const Vec2 at = followed_->getPosition();
+    Vec2 p(halfScreen_.x - at.x * sx, halfScreen_.y - at.y * sy);
     if (bounded_) {
         p.x = std::clamp(p.x, left_, right_);
         p.y = std::clamp(p.y, bottom_, top_);

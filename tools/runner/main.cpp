@@ -17,6 +17,7 @@
 #include "eng/FileUtils.h"
 #include "eng/GLRenderer.h"
 #include "eng/Log.h"
+#include "eng/Random.h"
 #include "eng/Settings.h"
 #include "host/HostBackend.h"
 #include "runner/App.h"
@@ -37,6 +38,9 @@ struct Options {
     std::set<int> shotFrames;
     bool everyScene = true;  // with a shots folder
     bool demo = false;
+    bool seeded = false;
+    int seed = 0;
+    std::string scene;
     bool exitAnswer = true;  // the answer to the game's exit question
     bool nullRenderer = false;
     bool listTargets = false;  // print what answers touch at each script shot
@@ -49,7 +53,7 @@ void usage() {
     fprintf(stderr,
             "usage: hospital_runner [--width W] [--height H] [--frames N] [--out file.png]\n"
             "                       [--script FILE] [--shots-dir DIR] [--shot-at F[,F...]] [--no-scene-shots]\n"
-            "                       [--demo] [--exit-answer yes|no] [--null-renderer]\n"
+            "                       [--demo] [--seed N] [--scene NAME] [--exit-answer yes|no] [--null-renderer]\n"
             "                       [--start-time SECONDS] [--set KEY=VALUE]... [--list-targets]\n"
             "                       [--soak-seeds N|A-B] [--soak-events N] [--soak-dir DIR] [--soak-parallel P]\n"
             "  --frames N       frames to run (at least the script's length)\n"
@@ -57,6 +61,8 @@ void usage() {
             "  --script FILE    input script: tap/down/move/up X Y, key back|menu, tilt X Y Z, wait N, shot NAME.png\n"
             "  --shots-dir DIR  folder for screenshots at scene changes, --shot-at frames and script shots\n"
             "  --demo           run the demo scene even when the game is built\n"
+            "  --seed N         both random sources seeded with N after start-up (a repeatable run)\n"
+            "  --scene NAME     after start-up, push the game's scene NAME (card-memory)\n"
             "  --exit-answer A  how the person answers the exit question (default yes)\n"
             "  --null-renderer  draw nothing (no EGL; screenshots are skipped)\n"
             "  --start-time S   the game clock starts at S seconds (whole; it also seeds the game's random\n"
@@ -119,6 +125,15 @@ bool parse(int argc, char** argv, Options& o) {
             }
         } else if (a == "--no-scene-shots") {
             o.everyScene = false;
+        } else if (a == "--seed") {
+            if (!(v = next()) || !parseInt(v, o.seed)) {
+                fprintf(stderr, "--seed needs a whole number\n");
+                return false;
+            }
+            o.seeded = true;
+        } else if (a == "--scene") {
+            if (!(v = next())) return false;
+            o.scene = v;
         } else if (a == "--demo") {
             o.demo = true;
         } else if (a == "--exit-answer") {
@@ -307,6 +322,27 @@ int main(int argc, char** argv) {
         eng::Director::destroyInstance();
         host::setBackend(nullptr);
         return 1;
+    }
+
+    // The application seeds from the clock at start-up; a given seed
+    // replaces that, so a script meets the same draws on every run.
+    if (o.seeded) {
+        eng::Random::getInstance().srand48(o.seed);
+        eng::Random::getInstance().seedU32(static_cast<uint64_t>(static_cast<uint32_t>(o.seed)));
+    }
+
+    // A scene nothing in the game opens, pushed over the start scene.
+    if (!o.scene.empty()) {
+        eng::Scene* scene = runner::sceneByName(o.scene);
+        if (!scene) {
+            fprintf(stderr, "runner: no scene named %s\n", o.scene.c_str());
+            director->setApplication(nullptr);
+            eng::Director::destroyInstance();
+            app.reset();
+            host::setBackend(nullptr);
+            return 2;
+        }
+        director->pushScene(scene);
     }
 
     runner::ScriptPlayer player(script);

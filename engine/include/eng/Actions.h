@@ -502,8 +502,11 @@ public:
 // ---------------------------------------------------------------------------
 // Follow: keeps a followed node at the half-screen point by moving the
 // target (usually a layer), clamped to a world rectangle when one is given.
-// It positions the target as soon as it is run and is never done. step() is
-// virtual so games can move parallax layers along.
+// The followed node and the rectangle are in the target's own units; a
+// scaled target is placed so the node's point on the screen is the
+// half-screen point (the rectangle scaled alike). It positions the target
+// as soon as it is run and is never done. step() is virtual so games can
+// move parallax layers along.
 
 class Follow : public Action {
 public:
@@ -528,7 +531,8 @@ public:
     float getBottomBoundary() const { return bottom_; }
     float getTopBoundary() const { return top_; }
 
-    // halfScreen - followed position, clamped to the bounds when bounded.
+    // halfScreen - followed position x the target's scale, clamped to the
+    // bounds (for that scale) when bounded.
     Vec2 followPosition() const;
 
 protected:
@@ -540,6 +544,10 @@ protected:
     bool bounded_ = false;
     Vec2 halfScreen_;
     float left_ = 0, right_ = 0, bottom_ = 0, top_ = 0;
+
+private:
+    void computeBounds(float scaleX, float scaleY);
+    mutable float boundsScaleX_ = 1, boundsScaleY_ = 1;
 };
 
 }  // namespace eng

@@ -636,6 +636,33 @@ TEST_F(ManagerTest, FollowClampsToTheWorldRectangle) {
     }
 }
 
+TEST_F(ManagerTest, FollowOfAScaledTargetKeepsTheNodesScreenPointAndScalesTheWorld) {
+    // Window 320 x 480; the layer drawn at half size.
+    struct Case {
+        const char* name;
+        Vec2 followed;
+        Vec2 expected;
+    } cases[] = {
+        {"inside", Vec2(1000, 1200), Vec2(160 - 500, 240 - 600)},
+        {"clamped at the far end of the scaled world", Vec2(1900, 1900), Vec2(-(1000 - 320), -(1000 - 480))},
+        {"clamped at the start", Vec2(10, 10), Vec2(0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Node* layer = Node::create();
+        Node* hero = Node::create();
+        layer->setScale(0.5f);
+        scene->addChild(layer);
+        layer->addChild(hero);
+        hero->setPosition(c.followed);
+        layer->runAction(Follow::create(hero, Rect(0, 0, 2000, 2000)));
+        step(1);
+        EXPECT_EQ(layer->getPosition(), c.expected);
+        if (c.name[0] == 'i') EXPECT_EQ(hero->convertToWorldSpace(Vec2(0, 0)), Vec2(160, 240));
+        layer->removeFromParent();
+    }
+}
+
 // A follow that also moves a parallax layer at half speed.
 struct ParallaxFollow : Follow {
     Node* parallax = nullptr;

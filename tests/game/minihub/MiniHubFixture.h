@@ -38,10 +38,18 @@ protected:
         start(options);
         prepare();
     }
+    // The frame is tested on the stand-in game for every hub id, whatever
+    // game the routes open for it.
     void prepare() {
+        for (int id = 1; id <= MiniGameGames::kHubGames; ++id)
+            MiniGameGames::setSceneBuilder(id, MiniGameStandInGame::scene);
         useGeneratedArt();
         MiniGameSharedService::resetForTests();
         eng::Random::getInstance().resetForTests();
+        // The frame is tested on the stand-in game under every hub id, so
+        // its rules hold whatever the real games do.
+        for (int id = 1; id <= MiniGameGames::kHubGames; ++id)
+            MiniGameGames::setSceneBuilder(id, MiniGameStandInGame::scene);
     }
 
     // A hospital screen underneath (a plain scene) with the hub pushed over

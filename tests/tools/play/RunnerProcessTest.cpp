@@ -112,12 +112,51 @@ TEST_F(RunnerProcessTest, MiniGameWalkGoesFromTheHallThroughOneGameAndBack) {
     if (r.output.find("no EGL context") != std::string::npos) GTEST_SKIP() << "no EGL here: " << r.output;
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("scenes passed: KR_StartScene -> KR_HallScene -> MiniGameMainPage -> MiniGameReminder -> "
-                            "MiniGameStandInGame -> MiniGamePause -> MiniGameStandInGame -> MiniGameMainPage -> "
+                            "MiniGameJumpLadderScene -> MiniGamePause -> MiniGameJumpLadderScene -> MiniGameMainPage -> "
                             "KR_HallScene\n"),
               std::string::npos)
         << r.output;
     for (const char* shot : {"hub.png", "card.png", "heads-up-bar.png", "game-over.png", "result.png",
                              "gem-fly-in.png", "hall-again.png"})
+        expectNotBlank(shots + shot, 640, 960);
+}
+
+TEST_F(RunnerProcessTest, JumpLadderWalkClimbsOntoTheBombAndBackToTheHub) {
+    const std::string shots = dir + "jumpladder/";
+    ProcessRun r = runCommand(env() + quote(HOSPITAL_RUNNER_EXE) + " --script " + quote(HOSPITAL_JUMPLADDER_WALK) +
+                              " --shots-dir " + quote(shots) + " --out " + quote(dir + "final.png"));
+    if (r.output.find("no EGL context") != std::string::npos) GTEST_SKIP() << "no EGL here: " << r.output;
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("MiniGameReminder -> MiniGameJumpLadderScene -> MiniGameMainPage"), std::string::npos)
+        << r.output;
+    for (const char* shot : {"ladder.png", "one-step.png", "two-steps.png", "explosion.png", "game-over.png",
+                             "result.png", "gem-fly-in.png"})
+        expectNotBlank(shots + shot, 640, 960);
+}
+
+TEST_F(RunnerProcessTest, BirdFlightWalkPlaysARoundToItsEndAndBackToTheHub) {
+    const std::string shots = dir + "birdfly/";
+    ProcessRun r = runCommand(env() + quote(HOSPITAL_RUNNER_EXE) + " --script " + quote(HOSPITAL_BIRDFLY_WALK) +
+                              " --shots-dir " + quote(shots) + " --out " + quote(dir + "final.png"));
+    if (r.output.find("no EGL context") != std::string::npos) GTEST_SKIP() << "no EGL here: " << r.output;
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("MiniGameReminder -> MiniGameBirdFlyScene -> MiniGameMainPage"), std::string::npos)
+        << r.output;
+    for (const char* shot : {"tap-hint.png", "climbing.png", "flying.png", "game-over.png", "result.png",
+                             "gem-fly-in.png"})
+        expectNotBlank(shots + shot, 640, 960);
+}
+
+// The jump ends when the jumper misses the items, which the random layout
+// decides: the walk is checked to reach and play the game.
+TEST_F(RunnerProcessTest, JumpWalkPlaysTheGameByTilt) {
+    const std::string shots = dir + "jump/";
+    ProcessRun r = runCommand(env() + quote(HOSPITAL_RUNNER_EXE) + " --script " + quote(HOSPITAL_JUMP_WALK) +
+                              " --shots-dir " + quote(shots) + " --out " + quote(dir + "final.png"));
+    if (r.output.find("no EGL context") != std::string::npos) GTEST_SKIP() << "no EGL here: " << r.output;
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("MiniGameReminder -> MiniGameJumpScene"), std::string::npos) << r.output;
+    for (const char* shot : {"tap-hint.png", "launched.png", "steered.png", "game-over.png"})
         expectNotBlank(shots + shot, 640, 960);
 }
 

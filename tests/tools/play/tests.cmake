@@ -5,7 +5,10 @@ if(TARGET runner_common)
   target_compile_definitions(${exe} PRIVATE HOSPITAL_HAVE_RUNNER_COMMON=1
     "HOSPITAL_RUNNER_EXE=\"$<TARGET_FILE:hospital_runner>\""
     "HOSPITAL_WALKTHROUGH=\"${PROJECT_SOURCE_DIR}/scripts/walkthrough.txt\""
-    "HOSPITAL_MINIGAME_WALK=\"${PROJECT_SOURCE_DIR}/scripts/walks/minigames.txt\"")
+    "HOSPITAL_MINIGAME_WALK=\"${PROJECT_SOURCE_DIR}/scripts/walks/minigames.txt\""
+    "HOSPITAL_JUMPLADDER_WALK=\"${PROJECT_SOURCE_DIR}/scripts/walks/jumpladder.txt\""
+    "HOSPITAL_JUMP_WALK=\"${PROJECT_SOURCE_DIR}/scripts/walks/jump.txt\""
+    "HOSPITAL_BIRDFLY_WALK=\"${PROJECT_SOURCE_DIR}/scripts/walks/birdfly.txt\"")
   add_dependencies(${exe} hospital_runner)
 endif()
 if(TARGET hospital_play)
@@ -19,3 +22,6 @@ if(TARGET hospital_play)
   endif()
   add_dependencies(${exe} hospital_play)
 endif()
+
+# Whole walks in separate processes: slow under the sanitizers on a busy machine.
+set(area_timeout 900)

@@ -15,3 +15,6 @@ else()
   target_compile_definitions(${exe} PRIVATE
     "SHELL_TEST_SKIP=\"libhospital.so or the Java shell is not built (sanitizer build, or no JDK)\"")
 endif()
+
+# Whole walks in separate processes: slow under the sanitizers on a busy machine.
+set(area_timeout 900)

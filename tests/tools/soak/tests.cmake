@@ -8,3 +8,6 @@ if(TARGET hospital_runner)
 else()
   target_compile_definitions(${exe} PRIVATE "SOAK_TEST_SKIP=\"the headless runner is not built\"")
 endif()
+
+# Whole walks in separate processes: slow under the sanitizers on a busy machine.
+set(area_timeout 900)

@@ -155,17 +155,19 @@ INSTANTIATE_TEST_SUITE_P(Walks, WalksProcessTest, ::testing::ValuesIn(kWalks),
                              return name;
                          });
 
-// Every walk in the folder is in the table above (a new walk gets its screens
-// checked, not only soaked).
+// Every walk in the folder is checked: in the table above, or named by another
+// area's tests.cmake (the games' walks are played by their own tests).
 TEST(WalksFolder, EveryWalkIsChecked) {
-    std::vector<std::string> files;
     ProcessRun r = runCommand("ls " + quote(WALKS_DIR));
     std::stringstream ss(r.output);
     for (std::string f; std::getline(ss, f);) {
         if (f.size() < 4 || f.substr(f.size() - 4) != ".txt") continue;
-        bool listed = f == "minigames.txt";  // checked by the play area's runner tests
+        bool listed = false;
         for (const Walk& w : kWalks) listed = listed || f == w.file;
-        EXPECT_TRUE(listed) << f << " is not in the walks' table";
+        if (!listed)
+            listed = runCommand("grep -rqF --include=tests.cmake " + quote("/" + f) + " " + quote(WALKS_TESTS_DIR))
+                         .status == 0;
+        EXPECT_TRUE(listed) << f << " is not played by any test";
     }
 }
 

@@ -3,7 +3,8 @@ if(TARGET hospital_runner)
   add_dependencies(${exe} hospital_runner)
   target_compile_definitions(${exe} PRIVATE
     "WALKS_RUNNER=\"$<TARGET_FILE:hospital_runner>\""
-    "WALKS_DIR=\"${PROJECT_SOURCE_DIR}/scripts/walks\"")
+    "WALKS_DIR=\"${PROJECT_SOURCE_DIR}/scripts/walks\""
+    "WALKS_TESTS_DIR=\"${PROJECT_SOURCE_DIR}/tests\"")
 else()
   target_compile_definitions(${exe} PRIVATE "WALKS_SKIP=\"the headless runner is not built\"")
 endif()

@@ -96,6 +96,15 @@ bool hasGame() {
 #endif
 }
 
+eng::Scene* sceneByName(const std::string& name) {
+#ifdef HOSPITAL_HAS_GAME
+    return createHospitalSceneByName(name);
+#else
+    (void)name;
+    return nullptr;
+#endif
+}
+
 std::unique_ptr<eng::Application> createApplication(bool demo) {
 #ifdef HOSPITAL_RESOURCES_DIR
     // Built next to the runners: the placeholder art the build generated.

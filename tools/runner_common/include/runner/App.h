@@ -4,16 +4,22 @@
 // scene. The game library plugs in by providing
 //
 //     std::unique_ptr<eng::Application> createHospitalApplication();
+//     eng::Scene* createHospitalSceneByName(const std::string& name);
 //
-// (declared below); its applicationDidFinishLaunching runs the first scene.
+// (declared below); the application's applicationDidFinishLaunching runs
+// the first scene.
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "eng/Director.h"
+#include "eng/Node.h"
 
 std::unique_ptr<eng::Application> createHospitalApplication();
+// Scenes nothing in the game opens, built by name for the runners (null for
+// a name the game does not know).
+eng::Scene* createHospitalSceneByName(const std::string& name);
 // The game's check of its stored settings (one line per broken rule); the
 // soak runs ask it after their random input.
 std::vector<std::string> checkStoredGame();
@@ -31,6 +37,9 @@ public:
 
 // True when the game library is linked in.
 bool hasGame();
+// The game's scene of that name (see createHospitalSceneByName); null
+// without the game or for an unknown name.
+eng::Scene* sceneByName(const std::string& name);
 // The game's application, or the demo when `demo` is set or there is no game.
 std::unique_ptr<eng::Application> createApplication(bool demo);
 
