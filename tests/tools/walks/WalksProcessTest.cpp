@@ -194,6 +194,23 @@ TEST_F(RunnerOptionsTest, ScriptFirstLineCarriesStartTimeAndSettings) {
     EXPECT_EQ(play(dir + "own.txt", " --null-renderer").status, 2);
 }
 
+TEST_F(RunnerOptionsTest, SoakReplayStartsWithTheWalksOptions) {
+    // A store the options break (a negative gem count) fails the soak run
+    // at the first screen; its replay must start the game the same way, so
+    // the options stay its first line.
+    const std::string options = "#! --start-time 1800000000 --set App_first_launch=1 --set My_Gems=-3";
+    std::ofstream(dir + "broken.txt") << options << "\nwait 120\nshot start.png\n";
+    ProcessRun r = runCommand("HOSPITAL_WRITABLE_PATH=" + quote(dir + "store/") + " " + quote(WALKS_RUNNER) +
+                              " --script " + quote(dir + "broken.txt") + " --soak-seeds 1 --soak-events 5 --soak-dir " +
+                              quote(dir + "soak") + " --out " + quote(dir + "last.png"));
+    EXPECT_NE(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("My_Gems is -3"), std::string::npos) << r.output;
+    std::ifstream replay(dir + "soak/start-seed1.txt");
+    std::string first;
+    ASSERT_TRUE(std::getline(replay, first)) << r.output;
+    EXPECT_EQ(first, options);
+}
+
 TEST_F(RunnerOptionsTest, SameStartTimePicksTheSameRoomEveryRun) {
     // The hall picks its room and patient from the clock; with the clock's
     // start fixed two fresh runs treat the same room.
