@@ -6,6 +6,11 @@
 #include "eng/Log.h"
 #include "eng/Menu.h"
 #include "eng/TextureCache.h"
+#include "minigames/findodd/MiniGameFindDiffScene.h"
+#include "minigames/prize/MiniGameBoxScene.h"
+#include "minigames/fishing/MiniGameFishingScene.h"
+#include "minigames/sorting/MiniGameSortingScene.h"
+#include "minigames/whack/MiniGameWhackBooLayer.h"
 #include "shell/Globals.h"
 #include "shell/QNServices.h"
 
@@ -62,3 +67,24 @@ void HelloWorld::playParticleEffect(eng::Ref*) { QNAD::showInterstritial(); }
 void HelloWorld::changeParent(eng::Ref*) {}
 void HelloWorld::playMiniGamesCallback(eng::Ref*) {}
 void HelloWorld::clickDrawButton(eng::Ref*) {}
+
+eng::Scene* HelloWorld::sceneNamed(const std::string& name) {
+    if (name == "whack") return MiniGameWhackBooLayer::scene();
+    if (name == "fishing") return MiniGameFishingScene::scene();
+    if (name == "sorting") return MiniGameSortingScene::scene();
+    if (name == "findodd") return MiniGameFindDiffScene::scene();
+    if (name == "pickbox") return MiniGameBoxScene::scene(3);
+    ENG_WARN("test screen: no scene named %s", name.c_str());
+    return nullptr;
+}
+
+bool HelloWorld::openScene(const std::string& name) {
+    eng::Scene* scene = sceneNamed(name);
+    if (!scene) return false;
+    eng::Director* director = eng::Director::getInstance();
+    if (director->getRunningScene())
+        director->replaceScene(scene);
+    else
+        director->runWithScene(scene);
+    return true;
+}

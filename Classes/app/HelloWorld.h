@@ -2,6 +2,12 @@
 // A small test screen beside the real scenes: two buttons on the base
 // scene, the first of which asks the host for a full-screen ad. Nothing in
 // the game opens it.
+//
+// It also opens, by name, the games and prize screens no other screen
+// leads to (for play and tests): sceneNamed builds one, openScene replaces
+// the running scene with it.
+#include <string>
+
 #include "eng/MenuItem.h"
 #include "eng/Node.h"
 #include "kit/base/VXIAPScene.h"
@@ -13,6 +19,12 @@ public:
     static eng::Scene* scene();
 
     bool init() override;
+
+    // "whack", "fishing", "sorting", "findodd", "pickbox"; null (logged) for
+    // any other name.
+    static eng::Scene* sceneNamed(const std::string& name);
+    // Replaces the running scene (or starts with it); false for an unknown name.
+    static bool openScene(const std::string& name);
     // Runs only the plain layer's enter step.
     void onEnter() override;
 
