@@ -18,6 +18,7 @@
 #include "eng/GLRenderer.h"
 #include "eng/Log.h"
 #include "eng/Random.h"
+#include "eng/Settings.h"
 #include "host/HostBackend.h"
 #include "runner/App.h"
 #include "runner/Capture.h"
@@ -42,6 +43,9 @@ struct Options {
     std::string scene;
     bool exitAnswer = true;  // the answer to the game's exit question
     bool nullRenderer = false;
+    bool listTargets = false;  // print what answers touch at each script shot
+    double startTime = -1;  // the game clock's start; below 0: the wall clock's
+    std::vector<std::pair<std::string, std::string>> settings;  // written before launch
     runner::SoakOptions soak;
 };
 
@@ -50,6 +54,7 @@ void usage() {
             "usage: hospital_runner [--width W] [--height H] [--frames N] [--out file.png]\n"
             "                       [--script FILE] [--shots-dir DIR] [--shot-at F[,F...]] [--no-scene-shots]\n"
             "                       [--demo] [--seed N] [--scene NAME] [--exit-answer yes|no] [--null-renderer]\n"
+            "                       [--start-time SECONDS] [--set KEY=VALUE]... [--list-targets]\n"
             "                       [--soak-seeds N|A-B] [--soak-events N] [--soak-dir DIR] [--soak-parallel P]\n"
             "  --frames N       frames to run (at least the script's length)\n"
             "  --out FILE       screenshot of the last frame\n"
@@ -60,6 +65,13 @@ void usage() {
             "  --scene NAME     after start-up, push the game's scene NAME (card-memory)\n"
             "  --exit-answer A  how the person answers the exit question (default yes)\n"
             "  --null-renderer  draw nothing (no EGL; screenshots are skipped)\n"
+            "  --start-time S   the game clock starts at S seconds (whole; it also seeds the game's random\n"
+            "                   numbers), so a run picks the same rooms and patients every time\n"
+            "  --set KEY=VALUE  writes a setting into the store before the game starts (repeatable)\n"
+            "  --list-targets   at each script shot, prints the centre and size of everything that\n"
+            "                   answers touch (design points, for aiming a walk's taps)\n"
+            "  A script whose first line is \"#! OPTIONS\" carries its own options (read before\n"
+            "  the command line's, which win)\n"
             "  --soak-seeds N   at every shot of the script, fork a child per seed (1..N, or A-B) that sends\n"
             "                   random input and checks the stored game (implies --null-renderer)\n"
             "  --soak-events N  events per child (default 200); --soak-dir DIR keeps failing runs' replays\n");
@@ -134,6 +146,26 @@ bool parse(int argc, char** argv, Options& o) {
             o.exitAnswer = answer == "yes";
         } else if (a == "--null-renderer") {
             o.nullRenderer = true;
+        } else if (a == "--list-targets") {
+            o.listTargets = true;
+        } else if (a == "--start-time") {
+            if (!(v = next())) return false;
+            char* end = nullptr;
+            const double t = std::strtod(v, &end);
+            if (!v[0] || *end || !(t >= 0 && t <= 4e9)) {
+                fprintf(stderr, "--start-time needs seconds from 0\n");
+                return false;
+            }
+            o.startTime = t;
+        } else if (a == "--set") {
+            if (!(v = next())) return false;
+            const std::string pair = v;
+            const size_t eq = pair.find('=');
+            if (eq == std::string::npos || eq == 0) {
+                fprintf(stderr, "--set needs KEY=VALUE\n");
+                return false;
+            }
+            o.settings.emplace_back(pair.substr(0, eq), pair.substr(eq + 1));
         } else if (a == "--soak-seeds") {
             if (!(v = next())) return false;
             const std::string range = v;
@@ -177,6 +209,37 @@ bool parse(int argc, char** argv, Options& o) {
     return true;
 }
 
+// The options a script carries on its first line ("#! --start-time 5 ..."),
+// split at blanks; none when the line is not such a comment.
+std::vector<std::string> scriptOptions(const std::string& path) {
+    std::ifstream in(path);
+    std::string first;
+    std::vector<std::string> words;
+    if (!std::getline(in, first) || first.rfind("#!", 0) != 0) return words;
+    std::stringstream ss(first.substr(2));
+    for (std::string w; ss >> w;) words.push_back(w);
+    return words;
+}
+
+// Parses the command line, with the script's own options in front of it.
+bool parseAll(int argc, char** argv, Options& o) {
+    if (!parse(argc, argv, o)) return false;
+    if (o.script.empty()) return true;
+    const std::vector<std::string> carried = scriptOptions(o.script);
+    if (carried.empty()) return true;
+    for (const std::string& w : carried)
+        if (w == "--script" || w.rfind("--soak", 0) == 0) {
+            fprintf(stderr, "runner: %s cannot be given in a script\n", w.c_str());
+            return false;
+        }
+    std::vector<std::string> words(carried);
+    for (int i = 1; i < argc; ++i) words.push_back(argv[i]);
+    std::vector<char*> args{argv[0]};
+    for (std::string& w : words) args.push_back(w.data());
+    o = Options();
+    return parse(static_cast<int>(args.size()), args.data(), o);
+}
+
 std::string folderOf(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -186,7 +249,7 @@ std::string folderOf(const std::string& path) {
 
 int main(int argc, char** argv) {
     Options o;
-    if (!parse(argc, argv, o)) {
+    if (!parseAll(argc, argv, o)) {
         usage();
         return 2;
     }
@@ -243,7 +306,12 @@ int main(int argc, char** argv) {
     });
     // From here the game's "now" is the frames' time.
     constexpr double kFrameSeconds = 1.0 / 60;
-    runner::FrameClock clock(eng::Clock::now());
+    runner::FrameClock clock(o.startTime >= 0 ? o.startTime : eng::Clock::now());
+    if (!o.settings.empty()) {
+        eng::Settings& store = eng::Settings::getInstance();
+        for (const auto& [key, value] : o.settings) store.setString(key, value);
+        if (!store.flush()) fprintf(stderr, "runner: the settings could not be written\n");
+    }
     soak.setAfterFrame([&clock](double seconds) { clock.advance(seconds); });
 
     std::unique_ptr<eng::Application> app = runner::createApplication(o.demo);
@@ -313,6 +381,11 @@ int main(int argc, char** argv) {
         }
         if (!scriptShot.empty()) {
             if (!o.nullRenderer) shoot(shots + scriptShot);
+            if (o.listTargets)
+                for (const runner::TouchTarget& t : runner::findTouchTargets(*director))
+                    printf("runner: at %s: %s at %.0f %.0f, %.0f x %.0f\n", scriptShot.c_str(),
+                           t.draggable ? "draggable" : "button", t.rect.getMidX(), t.rect.getMidY(),
+                           t.rect.size.width, t.rect.size.height);
             soak.atScreen(*director, scriptShot, walkedTo(shotsSeen));
             ++shotsSeen;
         }

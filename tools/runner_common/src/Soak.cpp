@@ -247,9 +247,18 @@ void SoakRunner::runChild(eng::Director& director, const Child& child, const std
     host::setBackend(std::move(host));
 
     std::ofstream replay(child.replay, std::ios::trunc);
-    replay << "# Soak run: the walk to " << child.screen << ", then seed " << child.seed << "'s events.\n"
+    // A walk's own runner options ("#! ..." on its first line) stay the
+    // replay's first line, so the replay starts the game the same way.
+    std::string options, walk = walked;
+    if (walk.rfind("#!", 0) == 0) {
+        const size_t end = walk.find('\n');
+        options = walk.substr(0, end == std::string::npos ? walk.size() : end) + "\n";
+        walk = end == std::string::npos ? std::string() : walk.substr(end + 1);
+    }
+    replay << options << "# Soak run: the walk to " << child.screen << ", then seed " << child.seed
+           << "'s events.\n"
            << "# Replay: hospital_runner --script " << child.replay << "\n"
-           << walked << "# --- random input from here ---\n";
+           << walk << "# --- random input from here ---\n";
     replay.flush();
 
     SoakGenerator generator(child.seed);
