@@ -99,7 +99,8 @@ const Walk kWalks[] = {
      "KR_DisplayScene -> BriselDraw::DrawScene -> KR_DisplayScene -> KR_HallScene"},
     {"short-of-money.txt", "KR_StartScene -> KR_HallScene -> KR_SelectLevelTipLayer -> KR_PrepareToolsScene"},
     {"room2.txt",
-     "KR_StartScene -> KR_HallScene -> KR_SelectLevelTipLayer -> KR_PrepareToolsScene -> KR_IntravenousScene"},
+     "KR_StartScene -> KR_HallScene -> KR_SelectLevelTipLayer -> KR_PrepareToolsScene -> KR_IntravenousScene -> "
+     "KR_DisplayScene"},
     {"room3.txt", "KR_StartScene -> KR_HallScene -> KR_SelectLevelTipLayer -> KR_PrepareToolsScene -> KR_InjectionScene"},
     {"room4.txt",
      "KR_StartScene -> KR_HallScene -> KR_SelectLevelTipLayer -> KR_PrepareToolsScene -> KR_OralinjectionScene"},
