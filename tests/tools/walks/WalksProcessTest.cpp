@@ -103,7 +103,8 @@ const Walk kWalks[] = {
      "KR_DisplayScene"},
     {"room3.txt", "KR_StartScene -> KR_HallScene -> KR_SelectLevelTipLayer -> KR_PrepareToolsScene -> KR_InjectionScene"},
     {"room4.txt",
-     "KR_StartScene -> KR_HallScene -> KR_SelectLevelTipLayer -> KR_PrepareToolsScene -> KR_OralinjectionScene"},
+     "KR_StartScene -> KR_HallScene -> KR_SelectLevelTipLayer -> KR_PrepareToolsScene -> KR_OralinjectionScene -> "
+     "RVM_MicroscopeScene -> KR_DisplayScene"},
 };
 
 class WalksProcessTest : public ::testing::TestWithParam<Walk> {
