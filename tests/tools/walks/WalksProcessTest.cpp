@@ -101,7 +101,10 @@ const Walk kWalks[] = {
     {"room2.txt",
      "KR_StartScene -> KR_HallScene -> KR_SelectLevelTipLayer -> KR_PrepareToolsScene -> KR_IntravenousScene -> "
      "KR_DisplayScene"},
-    {"room3.txt", "KR_StartScene -> KR_HallScene -> KR_SelectLevelTipLayer -> KR_PrepareToolsScene -> KR_InjectionScene"},
+    // The blood-cell viewer is a scene of its own, pushed over the treatment.
+    {"room3.txt",
+     "KR_StartScene -> KR_HallScene -> KR_SelectLevelTipLayer -> KR_PrepareToolsScene -> KR_InjectionScene -> "
+     "KR_BloodTestScene -> KR_InjectionScene -> KR_DisplayScene"},
     {"room4.txt",
      "KR_StartScene -> KR_HallScene -> KR_SelectLevelTipLayer -> KR_PrepareToolsScene -> KR_OralinjectionScene -> "
      "RVM_MicroscopeScene -> KR_DisplayScene"},
