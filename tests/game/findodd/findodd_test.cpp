@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/ByNameGameFixture.h"
 #include "support/GameFixture.h"
 #include "app/HelloWorld.h"
 #include "eng/Director.h"
@@ -18,32 +19,9 @@
 
 namespace {
 
-class FindOdd : public gametest::GameTest {
+class FindOdd : public gametest::ByNameGameTest<MiniGameFindDiffScene> {
 protected:
-    void SetUp() override {
-        gametest::GameTest::SetUp();
-        prepare();
-    }
-    void TearDown() override {
-        gametest::GameTest::TearDown();
-        MiniGameSharedService::resetForTests();
-    }
-    void restart(eng::testing::HarnessOptions options = {}) {
-        start(options);
-        prepare();
-    }
-    void prepare() {
-        useGeneratedArt();
-        MiniGameSharedService::resetForTests();
-        eng::Random::getInstance().resetForTests();
-        globle_GameId = 1;
-    }
-    MiniGameFindDiffScene* open() {
-        harness_->run(eng::Scene::create());
-        EXPECT_TRUE(HelloWorld::openScene("findodd"));
-        director()->stepFrame();
-        return running<MiniGameFindDiffScene>();
-    }
+    FindOdd() : ByNameGameTest("findodd", 1) {}
     MiniGameFindDiffScene* playing() {
         MiniGameFindDiffScene* game = open();
         if (!game) return nullptr;

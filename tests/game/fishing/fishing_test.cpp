@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/ByNameGameFixture.h"
 #include "support/GameFixture.h"
 #include "app/HelloWorld.h"
 #include "eng/Director.h"
@@ -17,32 +18,9 @@
 
 namespace {
 
-class Fishing : public gametest::GameTest {
+class Fishing : public gametest::ByNameGameTest<MiniGameFishingScene> {
 protected:
-    void SetUp() override {
-        gametest::GameTest::SetUp();
-        prepare();
-    }
-    void TearDown() override {
-        gametest::GameTest::TearDown();
-        MiniGameSharedService::resetForTests();
-    }
-    void restart(eng::testing::HarnessOptions options = {}) {
-        start(options);
-        prepare();
-    }
-    void prepare() {
-        useGeneratedArt();
-        MiniGameSharedService::resetForTests();
-        eng::Random::getInstance().resetForTests();
-        globle_GameId = 2;
-    }
-    MiniGameFishingScene* open() {
-        harness_->run(eng::Scene::create());
-        EXPECT_TRUE(HelloWorld::openScene("fishing"));
-        director()->stepFrame();
-        return running<MiniGameFishingScene>();
-    }
+    Fishing() : ByNameGameTest("fishing", 2) {}
     MiniGameFishingScene* playing() {
         MiniGameFishingScene* game = open();
         if (!game) return nullptr;

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "support/ByNameGameFixture.h"
 #include "support/GameFixture.h"
 #include "app/HelloWorld.h"
 #include "eng/Director.h"
@@ -19,32 +20,9 @@
 
 namespace {
 
-class Sorting : public gametest::GameTest {
+class Sorting : public gametest::ByNameGameTest<MiniGameSortingScene> {
 protected:
-    void SetUp() override {
-        gametest::GameTest::SetUp();
-        prepare();
-    }
-    void TearDown() override {
-        gametest::GameTest::TearDown();
-        MiniGameSharedService::resetForTests();
-    }
-    void restart(eng::testing::HarnessOptions options = {}) {
-        start(options);
-        prepare();
-    }
-    void prepare() {
-        useGeneratedArt();
-        MiniGameSharedService::resetForTests();
-        eng::Random::getInstance().resetForTests();
-        globle_GameId = 3;
-    }
-    MiniGameSortingScene* open() {
-        harness_->run(eng::Scene::create());
-        EXPECT_TRUE(HelloWorld::openScene("sorting"));
-        director()->stepFrame();
-        return running<MiniGameSortingScene>();
-    }
+    Sorting() : ByNameGameTest("sorting", 3) {}
     MiniGameSortingScene* playing() {
         MiniGameSortingScene* game = open();
         if (!game) return nullptr;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/ByNameGameFixture.h"
 #include "support/GameFixture.h"
 #include "app/HelloWorld.h"
 #include "eng/Director.h"
@@ -17,33 +18,10 @@
 
 namespace {
 
-class Whack : public gametest::GameTest {
+class Whack : public gametest::ByNameGameTest<MiniGameWhackBooLayer> {
 protected:
-    void SetUp() override {
-        gametest::GameTest::SetUp();
-        prepare();
-    }
-    void TearDown() override {
-        gametest::GameTest::TearDown();
-        MiniGameSharedService::resetForTests();
-    }
-    void restart(eng::testing::HarnessOptions options = {}) {
-        start(options);
-        prepare();
-    }
-    void prepare() {
-        useGeneratedArt();
-        MiniGameSharedService::resetForTests();
-        eng::Random::getInstance().resetForTests();
-        eng::Random::getInstance().srand48(7);
-        globle_GameId = 4;
-    }
-    MiniGameWhackBooLayer* open() {
-        harness_->run(eng::Scene::create());
-        EXPECT_TRUE(HelloWorld::openScene("whack"));
-        director()->stepFrame();
-        return running<MiniGameWhackBooLayer>();
-    }
+    Whack() : ByNameGameTest("whack", 4) {}
+    void seedRandom() override { eng::Random::getInstance().srand48(7); }
     // Opened, its count-down over, and (when `waves` is false) no waves of
     // its own, so a test lifts the items it wants.
     MiniGameWhackBooLayer* playing(bool waves = false) {
