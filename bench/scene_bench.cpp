@@ -1,14 +1,18 @@
 // Scene benchmark: plays a walk script through the headless game (as the
-// runner does, one 1/60 s game frame a frame, so the walk plays the same) and
-// times every frame. At each "shot NAME.png" of the walk it reports the screen
-// before the shot: the median milliseconds a frame over the frames of the wait
-// just before it (the screen as the child sees it, animations running), the
-// draw calls, the quads and the screens of fill (pixels covered / frame
-// pixels). Beside each it prints the fill floor for the same pixel count,
-// measured in the same process by a raw GLES 2 loop (clear, full-screen
-// blended textured quads, finish): what this machine cannot go below.
+// runner does, one 1/60 s game frame a frame, so the walk plays the same).
+// At each "shot NAME.png" of the walk it reports the screen as it stands:
+//   frame ms  the median ms of the frames of the wait just before the shot
+//             (animations running; "-" when the shot follows no wait),
+//   draw ms   the median ms of drawing the screen again as it stands,
+//   draws, quads, screens of fill (pixels covered / frame pixels),
+//   floor ms  a raw GLES 2 loop filling as many pixels (clear, full-screen
+//             blended textured quads, finish): what this machine cannot go
+//             below,
+//   ratio     draw ms / floor ms, the median of rounds that alternate the
+//             two in this process, so load on the machine moves both alike.
+// --trace lists each shot's draw calls (texture or atlas page, quads, blend).
 //
-//   scene_bench --script scripts/walkthrough.txt [--width 640 --height 960]
+//   scene_bench --script scripts/walkthrough.txt [--width 640 --height 960] [--trace]
 //   scripts/bench-scenes      # every walk in scripts/walks/ and the walkthrough
 //
 // New screens are measured by adding a walk (or a shot to one).
@@ -48,103 +52,124 @@ double median(std::vector<double> v) {
 // Raw GLES 2 on its own headless context: an offscreen colour target of the
 // frame size (as the engine's headless screen), one shader sampling a
 // texture times a vertex colour, premultiplied blending, all quads in one
-// draw from a static buffer. Answers the median ms a frame for each count of
-// full screens; made and gone before the game starts.
-std::vector<double> measureFloor(int width, int height, const std::vector<double>& screens, int frames) {
-    std::vector<double> out(screens.size(), 0);
-    auto context = eng::createHeadlessEGLContext(width, height);
-    if (!context || !context->makeCurrent()) return out;
-
-    const char* vs =
-        "attribute vec2 p; attribute vec4 c; attribute vec2 t; varying lowp vec4 vc; varying mediump vec2 vt;"
-        "void main() { gl_Position = vec4(p, 0.0, 1.0); vc = c; vt = t; }";
-    const char* fs =
-        "precision mediump float; varying lowp vec4 vc; varying mediump vec2 vt; uniform sampler2D s;"
-        "void main() { gl_FragColor = texture2D(s, vt) * vc; }";
-    auto compile = [](GLenum type, const char* src) {
-        GLuint s = glCreateShader(type);
-        glShaderSource(s, 1, &src, nullptr);
-        glCompileShader(s);
-        return s;
-    };
-    GLuint program = glCreateProgram();
-    glAttachShader(program, compile(GL_VERTEX_SHADER, vs));
-    glAttachShader(program, compile(GL_FRAGMENT_SHADER, fs));
-    glBindAttribLocation(program, 0, "p");
-    glBindAttribLocation(program, 1, "c");
-    glBindAttribLocation(program, 2, "t");
-    glLinkProgram(program);
-    glUseProgram(program);
-
-    GLuint target = 0, fbo = 0, picture = 0;
-    glGenTextures(1, &target);
-    glBindTexture(GL_TEXTURE_2D, target);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glGenFramebuffers(1, &fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
-
-    // A soft picture, premultiplied.
-    const int side = 256;
-    std::vector<uint8_t> texels(side * side * 4);
-    for (int i = 0; i < side * side; ++i) {
-        const uint8_t a = uint8_t(128 + (i % 97));
-        texels[i * 4 + 0] = uint8_t((i % side) * a / 255);
-        texels[i * 4 + 1] = uint8_t((i / side) * a / 255);
-        texels[i * 4 + 2] = uint8_t(a / 2);
-        texels[i * 4 + 3] = a;
+// draw from a static buffer. It lives beside the game's context for the
+// whole run: each measurement makes it current and gives the game's
+// context back, so the floor is measured at the moment the screen is.
+class FloorLoop {
+public:
+    FloorLoop(int width, int height) : width_(width), height_(height) {}
+    ~FloorLoop() {
+        if (!ready_) return;
+        Switch s(*this);
+        glDeleteBuffers(1, &vbo_);
+        glDeleteBuffers(1, &ibo_);
+        glDeleteTextures(1, &picture_);
+        glDeleteFramebuffers(1, &fbo_);
+        glDeleteTextures(1, &target_);
+        glDeleteProgram(program_);
+        glFinish();
     }
-    glGenTextures(1, &picture);
-    glBindTexture(GL_TEXTURE_2D, picture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-    glUniform1i(glGetUniformLocation(program, "s"), 0);
 
-    // Quads covering the whole screen; a fraction of a screen is a strip of
-    // full width.
-    struct V {
-        float x, y;
-        uint8_t c[4];
-        float u, v;
-    };
-    const double most = screens.empty() ? 0 : *std::max_element(screens.begin(), screens.end());
-    const int quads = int(most) + 1;
-    std::vector<V> vertices;
-    std::vector<uint16_t> indices;
-    for (int q = 0; q < quads; ++q) {
-        const uint8_t k = uint8_t(200 - q * 7);
-        const V corners[4] = {{-1, -1, {k, k, k, k}, 0, 1}, {1, -1, {k, k, k, k}, 1, 1}, {-1, 1, {k, k, k, k}, 0, 0},
-                              {1, 1, {k, k, k, k}, 1, 0}};
-        const uint16_t b = uint16_t(vertices.size());
-        vertices.insert(vertices.end(), corners, corners + 4);
-        for (uint16_t i : {0, 1, 2, 2, 1, 3}) indices.push_back(uint16_t(b + i));
+    bool init() {
+        context_ = eng::createHeadlessEGLContext(width_, height_);
+        if (!context_) return false;
+        Switch s(*this);
+        if (!s.ok) return false;
+        const char* vs =
+            "attribute vec2 p; attribute vec4 c; attribute vec2 t; varying lowp vec4 vc; varying mediump vec2 vt;"
+            "void main() { gl_Position = vec4(p, 0.0, 1.0); vc = c; vt = t; }";
+        const char* fs =
+            "precision mediump float; varying lowp vec4 vc; varying mediump vec2 vt; uniform sampler2D s;"
+            "void main() { gl_FragColor = texture2D(s, vt) * vc; }";
+        auto compile = [](GLenum type, const char* src) {
+            GLuint sh = glCreateShader(type);
+            glShaderSource(sh, 1, &src, nullptr);
+            glCompileShader(sh);
+            return sh;
+        };
+        program_ = glCreateProgram();
+        glAttachShader(program_, compile(GL_VERTEX_SHADER, vs));
+        glAttachShader(program_, compile(GL_FRAGMENT_SHADER, fs));
+        glBindAttribLocation(program_, 0, "p");
+        glBindAttribLocation(program_, 1, "c");
+        glBindAttribLocation(program_, 2, "t");
+        glLinkProgram(program_);
+        glUseProgram(program_);
+
+        glGenTextures(1, &target_);
+        glBindTexture(GL_TEXTURE_2D, target_);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glGenFramebuffers(1, &fbo_);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target_, 0);
+
+        // A soft picture, premultiplied.
+        const int side = 256;
+        std::vector<uint8_t> texels(side * side * 4);
+        for (int i = 0; i < side * side; ++i) {
+            const uint8_t a = uint8_t(128 + (i % 97));
+            texels[i * 4 + 0] = uint8_t((i % side) * a / 255);
+            texels[i * 4 + 1] = uint8_t((i / side) * a / 255);
+            texels[i * 4 + 2] = uint8_t(a / 2);
+            texels[i * 4 + 3] = a;
+        }
+        glGenTextures(1, &picture_);
+        glBindTexture(GL_TEXTURE_2D, picture_);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        glUniform1i(glGetUniformLocation(program_, "s"), 0);
+
+        // Quads covering the whole screen; a fraction of a screen is a strip
+        // of full width.
+        struct V {
+            float x, y;
+            uint8_t c[4];
+            float u, v;
+        };
+        std::vector<V> vertices;
+        std::vector<uint16_t> indices;
+        for (int q = 0; q < kMostScreens + 1; ++q) {
+            const uint8_t k = uint8_t(200 - q * 7);
+            const V corners[4] = {{-1, -1, {k, k, k, k}, 0, 1}, {1, -1, {k, k, k, k}, 1, 1},
+                                  {-1, 1, {k, k, k, k}, 0, 0}, {1, 1, {k, k, k, k}, 1, 0}};
+            const uint16_t b = uint16_t(vertices.size());
+            vertices.insert(vertices.end(), corners, corners + 4);
+            for (uint16_t i : {0, 1, 2, 2, 1, 3}) indices.push_back(uint16_t(b + i));
+        }
+        glGenBuffers(1, &vbo_);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(V)), vertices.data(), GL_STATIC_DRAW);
+        glGenBuffers(1, &ibo_);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 2), indices.data(), GL_STATIC_DRAW);
+        for (GLuint a : {0u, 1u, 2u}) glEnableVertexAttribArray(a);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(offsetof(V, x)));
+        glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(V), reinterpret_cast<void*>(offsetof(V, c)));
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(offsetof(V, u)));
+        glViewport(0, 0, width_, height_);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDisable(GL_DITHER);
+        ready_ = true;
+        return true;
     }
-    GLuint vbo = 0, ibo = 0;
-    glGenBuffers(1, &vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(V)), vertices.data(), GL_STATIC_DRAW);
-    glGenBuffers(1, &ibo);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 2), indices.data(), GL_STATIC_DRAW);
-    for (GLuint a : {0u, 1u, 2u}) glEnableVertexAttribArray(a);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(offsetof(V, x)));
-    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(V), reinterpret_cast<void*>(offsetof(V, c)));
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(offsetof(V, u)));
-    glViewport(0, 0, width, height);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glDisable(GL_DITHER);
 
-    for (size_t s = 0; s < screens.size(); ++s) {
-        const int whole = int(screens[s]);
-        const double part = screens[s] - whole;
+    // The ms of each of `frames` frames filling `screens` screens (clear,
+    // the quads, finish).
+    std::vector<double> frames(double screens, int frames) {
         std::vector<double> ms;
-        for (int f = 0; f < frames + 3; ++f) {
+        if (!ready_) return ms;
+        Switch s(*this);
+        if (!s.ok) return ms;
+        screens = std::clamp(screens, 0.0, double(kMostScreens));
+        const int whole = int(screens);
+        const double part = screens - whole;
+        for (int f = 0; f < frames + 1; ++f) {
             const auto t0 = Clock::now();
             glClearColor(0, 0, 0, 1);
             glDisable(GL_SCISSOR_TEST);
@@ -152,33 +177,40 @@ std::vector<double> measureFloor(int width, int height, const std::vector<double
             if (whole > 0) glDrawElements(GL_TRIANGLES, whole * 6, GL_UNSIGNED_SHORT, nullptr);
             if (part > 0.001) {
                 glEnable(GL_SCISSOR_TEST);
-                glScissor(0, 0, width, std::max(1, int(height * part + 0.5)));
+                glScissor(0, 0, width_, std::max(1, int(height_ * part + 0.5)));
                 glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, reinterpret_cast<void*>(whole * 6 * 2));
             }
             glFinish();
-            if (f >= 3) ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+            if (f >= 1) ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
         }
-        out[s] = median(ms);
+        return ms;
     }
-    glDeleteBuffers(1, &vbo);
-    glDeleteBuffers(1, &ibo);
-    glDeleteTextures(1, &picture);
-    glDeleteFramebuffers(1, &fbo);
-    glDeleteTextures(1, &target);
-    glDeleteProgram(program);
-    glFinish();
-    return out;
-}
 
-// The floor at any fill, between the measured counts (straight lines; the
-// fill cost is linear in pixels).
-double floorAt(const std::vector<double>& screens, const std::vector<double>& ms, double fill) {
-    if (screens.size() < 2) return ms.empty() ? 0 : ms[0];
-    size_t i = 1;
-    while (i + 1 < screens.size() && screens[i] < fill) ++i;
-    const double t = (fill - screens[i - 1]) / (screens[i] - screens[i - 1]);
-    return ms[i - 1] + t * (ms[i] - ms[i - 1]);
-}
+    static constexpr int kMostScreens = 16;
+
+private:
+    // Makes the loop's context current and gives back whatever was current
+    // (the game's) when it goes, so the game's renderer finds its own.
+    struct Switch {
+        explicit Switch(FloorLoop& loop)
+            : display(eglGetCurrentDisplay()), draw(eglGetCurrentSurface(EGL_DRAW)),
+              read(eglGetCurrentSurface(EGL_READ)), context(eglGetCurrentContext()) {
+            ok = loop.context_ && loop.context_->makeCurrent();
+        }
+        ~Switch() {
+            if (display != EGL_NO_DISPLAY && context != EGL_NO_CONTEXT) eglMakeCurrent(display, draw, read, context);
+        }
+        EGLDisplay display;
+        EGLSurface draw, read;
+        EGLContext context;
+        bool ok = false;
+    };
+
+    int width_, height_;
+    std::unique_ptr<eng::GLContext> context_;
+    bool ready_ = false;
+    GLuint program_ = 0, target_ = 0, fbo_ = 0, picture_ = 0, vbo_ = 0, ibo_ = 0;
+};
 
 // --- the walk -----------------------------------------------------------------------------
 
@@ -193,7 +225,49 @@ struct Options {
     std::string script;
     std::string walkName;
     int window = 30;  // frames measured before each shot
+    bool trace = false;
 };
+
+// One screen drawn again and again as it stands, in rounds that alternate
+// with the floor loop at the same fill: a machine whose load drifts then
+// moves both sides of each round's ratio alike.
+struct ShotFigures {
+    double drawMs = 0, floorMs = 0, ratio = 0;
+    int draws = 0, quads = 0;
+    double screens = 0;
+    std::vector<std::string> trace;
+};
+constexpr int kRounds = 5, kFramesARound = 6;
+
+ShotFigures measureShot(eng::Director& director, FloorLoop& floor, double pixels, bool trace) {
+    ShotFigures out;
+    eng::Renderer& r = director.getRenderer();
+    r.setDrawTrace(trace);
+    director.redraw();  // a first draw makes what is made lazily (label text, targets)
+    director.redraw();
+    out.draws = r.drawCallsLastFrame();
+    out.quads = r.quadsLastFrame();
+    out.screens = r.coveredPixelsLastFrame() / pixels;
+    out.trace = r.drawTraceLastFrame();
+    r.setDrawTrace(false);
+    std::vector<double> drawMs, floorMs, ratios;
+    for (int round = 0; round < kRounds; ++round) {
+        std::vector<double> d;
+        for (int f = 0; f < kFramesARound; ++f) {
+            const auto t0 = Clock::now();
+            director.redraw();
+            d.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        }
+        const double dm = median(d), fm = median(floor.frames(out.screens, kFramesARound));
+        drawMs.push_back(dm);
+        floorMs.push_back(fm);
+        if (fm > 0) ratios.push_back(dm / fm);
+    }
+    out.drawMs = median(drawMs);
+    out.floorMs = median(floorMs);
+    out.ratio = median(ratios);
+    return out;
+}
 
 }  // namespace
 
@@ -207,9 +281,10 @@ int main(int argc, char** argv) {
         else if (a == "--height") o.height = std::atoi(next().c_str());
         else if (a == "--frames") o.window = std::max(3, std::atoi(next().c_str()));
         else if (a == "--name") o.walkName = next();
+        else if (a == "--trace") o.trace = true;
         else {
             fprintf(stderr,
-                    "usage: scene_bench --script WALK.txt [--name NAME] [--width W --height H] [--frames N]\n");
+                    "usage: scene_bench --script WALK.txt [--name NAME] [--width W --height H] [--frames N] [--trace]\n");
             return 2;
         }
     }
@@ -229,8 +304,11 @@ int main(int argc, char** argv) {
     }
     eng::setLogMinimumLevel(eng::LogLevel::Error);
 
-    const std::vector<double> floorScreens = {0, 1, 2, 3, 4, 6, 8};
-    const std::vector<double> floorMs = measureFloor(o.width, o.height, floorScreens, 40);
+    FloorLoop floor(o.width, o.height);
+    if (!floor.init()) {
+        fprintf(stderr, "scene_bench: no EGL context for the fill floor\n");
+        return 1;
+    }
 
     const auto start = Clock::now();
     eng::Director* director = eng::Director::getInstance();
@@ -274,24 +352,22 @@ int main(int argc, char** argv) {
     };
 
     printf("scene_bench: %s at %dx%d\n", o.walkName.c_str(), o.width, o.height);
-    printf("%-34s %8s %6s %6s %8s %9s %7s\n", "screen", "ms", "draws", "quads", "screens", "floor ms", "ratio");
+    printf("%-34s %8s %8s %6s %6s %8s %9s %7s\n", "screen", "frame ms", "draw ms", "draws", "quads", "screens",
+           "floor ms", "ratio");
     for (const runner::ScriptCommand& c : script) {
         if (director->isEnded()) break;
         if (c.kind == runner::ScriptCommand::Kind::Shot) {
             const size_t n = std::min<size_t>(window.size(), size_t(o.window));
-            std::vector<FrameStat> last(window.end() - long(n), window.end());
-            std::vector<double> ms, draws, quads, screens;
-            for (const FrameStat& f : last) {
-                ms.push_back(f.ms);
-                draws.push_back(f.draws);
-                quads.push_back(f.quads);
-                screens.push_back(f.screens);
-            }
+            std::vector<double> ms;
+            for (auto f = window.end() - long(n); f != window.end(); ++f) ms.push_back(f->ms);
             std::string name = o.walkName + "/" + c.file;
             if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0) name.resize(name.size() - 4);
-            const double fill = median(screens), floorMsHere = floorAt(floorScreens, floorMs, fill);
-            printf("%-34s %8.2f %6.0f %6.0f %8.2f %9.2f %7.2f\n", name.c_str(), median(ms), median(draws),
-                   median(quads), fill, floorMsHere, floorMsHere > 0 ? median(ms) / floorMsHere : 0.0);
+            const ShotFigures shot = measureShot(*director, floor, pixels, o.trace);
+            char frameMs[32] = "-";
+            if (!ms.empty()) snprintf(frameMs, sizeof frameMs, "%.2f", median(ms));
+            printf("%-34s %8s %8.2f %6d %6d %8.2f %9.2f %7.2f\n", name.c_str(), frameMs, shot.drawMs, shot.draws,
+                   shot.quads, shot.screens, shot.floorMs, shot.ratio);
+            for (const std::string& line : shot.trace) printf("    %s\n", line.c_str());
             fflush(stdout);
         }
         runner::ScriptPlayer player({c});
@@ -300,9 +376,7 @@ int main(int argc, char** argv) {
         for (int f = 0; f < frames && !director->isEnded(); ++f)
             frame(player, c.kind == runner::ScriptCommand::Kind::Wait);
     }
-    printf("fill floor (raw GLES 2):");
-    for (size_t i = 0; i < floorScreens.size(); ++i) printf(" %g screens %.2f ms;", floorScreens[i], floorMs[i]);
-    printf("\nscene_bench: the first frame was drawn %.0f ms after the renderer was made\n", firstFrameMs);
+    printf("scene_bench: the first frame was drawn %.0f ms after the renderer was made\n", firstFrameMs);
 
     director->setApplication(nullptr);
     eng::Director::destroyInstance();

@@ -386,6 +386,12 @@ void Director::frame(double dt) {
     AutoreleasePool::instance().drain();
 }
 
+void Director::redraw() {
+    if (!renderer_ || (ended_ && !running_)) return;
+    drawScene();
+    AutoreleasePool::instance().drain();
+}
+
 void Director::drawScene() {
     Renderer& r = *renderer_;
     r.setScreenViewport(letterbox_ ? getViewportInPixels() : Rect());

@@ -204,6 +204,7 @@ public:
         drawCalls_ = 0;
         quads_ = 0;
         coveredPixels_ = 0;
+        trace_.clear();
         clearCurrent(clearColor_);
     }
 
@@ -215,7 +216,16 @@ public:
         lastDrawCalls_ = drawCalls_;
         lastQuads_ = quads_;
         lastCoveredPixels_ = coveredPixels_;
+        lastTrace_.swap(trace_);
+        trace_.clear();
     }
+
+    void setDrawTrace(bool on) override {
+        tracing_ = on;
+        trace_.clear();
+        lastTrace_.clear();
+    }
+    std::vector<std::string> drawTraceLastFrame() const override { return lastTrace_; }
 
     // --- quads ----------------------------------------------------------------------
 
@@ -240,6 +250,13 @@ public:
             batchTexture_ = name;
             batchBlend_ = blend;
             batchOpaque_ = opaque;
+            if (tracing_) {
+                const Texture2D* shown = mapped ? mapped->getAtlasPage() : texture;
+                batchLabel_ = shown ? shown->getDebugName() : std::string("(white)");
+                if (mapped) batchLabel_ += " <- " + texture->getDebugName();
+                if (targetActive_) batchLabel_ += " [render target]";
+                batchLabel_ += opaque ? " opaque" : " blend " + std::to_string(blend.src) + "," + std::to_string(blend.dst);
+            }
         }
         countCover(quads, count);
         while (count > 0) {
@@ -301,6 +318,7 @@ public:
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(n * 6), GL_UNSIGNED_SHORT, nullptr);
         ringNext_ += n;
         ++drawCalls_;
+        if (tracing_) trace_.push_back(std::to_string(n) + " quads: " + batchLabel_);
         batch_.clear();
     }
 
@@ -344,12 +362,64 @@ public:
 
     uint32_t createTexture(int width, int height, const uint8_t* rgba, const TexParams& params) override {
         if (!bind()) return 0;
-        std::vector<uint8_t> zeros;
-        if (!rgba) {
-            zeros.assign(static_cast<size_t>(width) * height * 4, 0);
-            rgba = zeros.data();
+        if (rgba) return makeTexture(width, height, rgba, params);
+        // Blank: cleared on the GPU side rather than from a buffer of zeros
+        // (an atlas page would briefly cost its size again in memory).
+        const GLuint name = makeTexture(width, height, nullptr, params);
+        if (!name) return 0;
+        flush();
+        GLuint framebuffer = 0;
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+            glViewport(0, 0, width, height);
+            glDisable(GL_SCISSOR_TEST);
+            glClearColor(0, 0, 0, 0);
+            glClear(GL_COLOR_BUFFER_BIT);
+        } else {
+            // No framebuffer for it: the zeros after all.
+            const std::vector<uint8_t> zeros(static_cast<size_t>(width) * height * 4, 0);
+            glBindTexture(GL_TEXTURE_2D, name);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, zeros.data());
+            glBindTexture(GL_TEXTURE_2D, boundTexture_);
         }
-        return makeTexture(width, height, rgba, params);
+        glDeleteFramebuffers(1, &framebuffer);
+        bindTarget(current());
+        return name;
+    }
+
+    uint32_t growTexture(uint32_t texture, int width, int height, int newWidth, int newHeight,
+                         const TexParams& params) override {
+        if (!texture || !bind() || newWidth < width || newHeight < height) return 0;
+        if (newWidth > maxTextureSize_ || newHeight > maxTextureSize_) return 0;
+        // Draws waiting for the old texture go first: their coordinates were
+        // mapped for its size.
+        flush();
+        const GLuint grown = static_cast<GLuint>(createTexture(newWidth, newHeight, nullptr, params));
+        if (!grown) return 0;
+        GLuint framebuffer = 0;
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+        bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        if (ok) {
+            glBindTexture(GL_TEXTURE_2D, grown);
+            glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height);
+            ok = glGetError() == GL_NO_ERROR;
+        }
+        glDeleteFramebuffers(1, &framebuffer);
+        bindTarget(current());
+        if (!ok) {
+            glBindTexture(GL_TEXTURE_2D, boundTexture_);
+            glDeleteTextures(1, &grown);
+            return 0;
+        }
+        if (boundTexture_ == texture) boundTexture_ = 0;
+        if (batchTexture_ == texture) batchTexture_ = 0;
+        glBindTexture(GL_TEXTURE_2D, boundTexture_);
+        glDeleteTextures(1, &texture);
+        return grown;
     }
 
     void setTextureParameters(uint32_t texture, const TexParams& params) override {
@@ -702,6 +772,9 @@ private:
     float globalOpacity_ = 1.f, savedOpacity_ = 1.f;
     int drawCalls_ = 0, lastDrawCalls_ = 0;
     bool warnedForeignTexture_ = false;
+    bool tracing_ = false;
+    std::string batchLabel_;
+    std::vector<std::string> trace_, lastTrace_;
     int maxTextureSize_ = kDefaultMaxTextureSize;
 
 public:

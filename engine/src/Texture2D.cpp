@@ -113,6 +113,17 @@ bool Texture2D::leaveAtlas() {
     return true;
 }
 
+bool Texture2D::growPage(int width, int height) {
+    if (page_ || !owner_ || !name_ || width < width_ || height < height_) return false;
+    if (width == width_ && height == height_) return true;
+    const uint32_t grown = owner_->growTexture(name_, width_, height_, width, height, params_);
+    if (!grown) return false;
+    name_ = grown;
+    width_ = width;
+    height_ = height;
+    return true;
+}
+
 void Texture2D::forgetRenderer(Renderer* renderer) {
     for (Texture2D* texture : liveTextures()) {
         if (texture->owner_ != renderer) continue;

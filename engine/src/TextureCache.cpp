@@ -62,30 +62,17 @@ std::vector<uint8_t> withGutter(const uint8_t* rgba, int width, int height) {
 }
 }  // namespace
 
-bool TextureCache::place(Page& page, int width, int height, int& x, int& y) {
-    // The first shelf tall enough, not much taller, with room left.
-    for (Shelf& shelf : page.shelves) {
-        if (height > shelf.height || height * 4 < shelf.height * 3) continue;
-        for (auto gap = shelf.gaps.begin(); gap != shelf.gaps.end(); ++gap) {
-            if (gap->width < width) continue;
-            x = gap->x;
-            y = shelf.y;
-            gap->x += width;
-            gap->width -= width;
-            if (gap->width == 0) shelf.gaps.erase(gap);
-            return true;
-        }
-        if (shelf.usedWidth + width > kAtlasPageSide) continue;
-        x = shelf.usedWidth;
-        y = shelf.y;
-        shelf.usedWidth += width;
-        return true;
+bool TextureCache::place(Page& page, int width, int height, int largestSide, RectPacker::Box& placed) {
+    // Where it fits now, else in the page grown (wider first, so a page
+    // stays about square), up to the largest side.
+    while (!page.space.insert(width, height, placed)) {
+        const int w = page.space.width(), h = page.space.height();
+        const int nw = w <= h ? std::min(largestSide, w * 2) : w;
+        const int nh = w <= h ? h : std::min(largestSide, h * 2);
+        if (nw == w && nh == h) return false;
+        if (!page.texture->growPage(nw, nh)) return false;
+        page.space.grow(nw, nh);
     }
-    if (page.usedHeight + height > kAtlasPageSide) return false;
-    page.shelves.push_back(Shelf{page.usedHeight, height, width});
-    x = 0;
-    y = page.usedHeight;
-    page.usedHeight += height;
     return true;
 }
 
@@ -104,7 +91,7 @@ Texture2D* TextureCache::packPixels(const uint8_t* rgba, int w, int h) {
     if (!atlasEnabled_ || !rgba || w <= 0 || h <= 0 || w > kAtlasLargestSide || h > kAtlasLargestSide)
         return nullptr;
     Renderer& renderer = Director::getInstance()->getRenderer();
-    if (!renderer.storesPixels() || renderer.maxTextureSize() < kAtlasPageSide) return nullptr;
+    if (!renderer.storesPixels() || renderer.maxTextureSize() < kAtlasFirstPageSide) return nullptr;
     const bool opaque = Texture2D::allOpaque(rgba, w, h);
 
     // Pages of another renderer (a test switched) can't take pictures.
@@ -117,24 +104,27 @@ Texture2D* TextureCache::packPixels(const uint8_t* rgba, int w, int h) {
         }
     }
     const int pw = w + 2 * kGutter, ph = h + 2 * kGutter;
-    int x = 0, y = 0;
+    const int largestSide = std::min(kAtlasPageSide, renderer.maxTextureSize());
+    RectPacker::Box box;
     // The newest page first: the pictures a screen loads together then
     // share a page (older pages' gaps are left to later screens).
     Page* page = nullptr;
     for (auto p = pages_.rbegin(); p != pages_.rend(); ++p)
-        if (place(*p, pw, ph, x, y)) {
+        if (place(*p, pw, ph, largestSide, box)) {
             page = &*p;
             break;
         }
     if (!page) {
-        Texture2D* pageTexture = Texture2D::createWithPixels(nullptr, kAtlasPageSide, kAtlasPageSide);
+        const int side = std::min(kAtlasFirstPageSide, largestSide);
+        Texture2D* pageTexture = Texture2D::createWithPixels(nullptr, side, side);
         if (!pageTexture) return nullptr;
         pageTexture->setDebugName("(atlas page " + std::to_string(pages_.size()) + ")");
         pageTexture->retain();
-        pages_.push_back(Page{pageTexture, {}, 0});
+        pages_.push_back(Page{pageTexture, RectPacker(side, side)});
         page = &pages_.back();
-        if (!place(*page, pw, ph, x, y)) return nullptr;
+        if (!place(*page, pw, ph, largestSide, box)) return nullptr;
     }
+    const int x = box.x, y = box.y;
     const std::vector<uint8_t> padded = withGutter(rgba, w, h);
     if (!renderer.updateTexture(page->texture->drawName(), x, y, pw, ph, padded.data())) return nullptr;
     auto* texture = new Texture2D();
@@ -159,23 +149,7 @@ void TextureCache::freeRegion(Texture2D* texture, int x, int y, int width, int h
         pages_.erase(page);
         return;
     }
-    for (Shelf& shelf : page->shelves) {
-        if (shelf.y != y) continue;
-        shelf.gaps.push_back(Gap{x, width});
-        std::sort(shelf.gaps.begin(), shelf.gaps.end(), [](const Gap& a, const Gap& b) { return a.x < b.x; });
-        std::vector<Gap> merged;
-        for (const Gap& g : shelf.gaps) {
-            if (!merged.empty() && merged.back().x + merged.back().width == g.x) merged.back().width += g.width;
-            else merged.push_back(g);
-        }
-        // A gap that reaches the shelf's end gives the end back.
-        if (!merged.empty() && merged.back().x + merged.back().width == shelf.usedWidth) {
-            shelf.usedWidth = merged.back().x;
-            merged.pop_back();
-        }
-        shelf.gaps = std::move(merged);
-        return;
-    }
+    page->space.release(RectPacker::Box{x, y, width, height});
 }
 
 void TextureCache::dropUnusedPages() {

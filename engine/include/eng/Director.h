@@ -115,6 +115,9 @@ public:
     // One frame with a measured dt (play): 0 after startAnimation, a dt over
     // 0.25 s is clamped to the animation interval.
     void mainLoop(double measuredDt);
+    // Draws the running scene again as it stands: no input, no time, no
+    // scene change (benchmarks time the drawing of one screen this way).
+    void redraw();
     uint64_t getFrameCount() const { return frames_; }
     double getLastDeltaTime() const { return lastDt_; }
     void drainPool();

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "eng/Types.h"
@@ -68,6 +69,11 @@ public:
     // cover (the sum of their areas on the target, overlaps counted again).
     virtual int quadsLastFrame() const { return 0; }
     virtual double coveredPixelsLastFrame() const { return 0; }
+    // While on, each draw call of a frame is described (the texture's debug
+    // name, or its atlas page's, the quads, blended or opaque): a tool for
+    // finding what splits a screen's batches. Empty when off.
+    virtual void setDrawTrace(bool on) {}
+    virtual std::vector<std::string> drawTraceLastFrame() const { return {}; }
 
     // The area of world points that lands on the current target (the design
     // rectangle for the screen, the texel rectangle for a render target).
@@ -99,6 +105,13 @@ public:
         return false;
     }
     virtual void deleteTexture(uint32_t texture) {}
+    // A larger texture holding the old one's texels at the same places (the
+    // rest transparent); the old texture is deleted. 0, with the old one
+    // kept, when it can't be made. Atlas pages grow this way.
+    virtual uint32_t growTexture(uint32_t texture, int width, int height, int newWidth, int newHeight,
+                                 const TexParams& params) {
+        return 0;
+    }
 
     // --- render targets ---------------------------------------------------------
     // A target draws into a texture of the same size. Begin flushes the

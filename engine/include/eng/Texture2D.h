@@ -103,6 +103,10 @@ public:
     // Copies the picture out of its page into a texture of its own (no-op
     // when it has one); false when the renderer can't read the page.
     bool leaveAtlas();
+    // An atlas page (a texture not itself in a page) made larger, its texels
+    // kept where they are: the pictures in it map into the new size from the
+    // next draw on. False, unchanged, when the renderer can't.
+    bool growPage(int width, int height);
 
     // Where the texture came from (the cache key), for logs.
     const std::string& getDebugName() const { return debugName_; }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "eng/RectPacker.h"
 #include "eng/Ref.h"
 
 namespace eng {
@@ -52,9 +53,12 @@ public:
     // page goes once nothing else holds it.
     static void pictureLeavesPage(Texture2D* page, int x, int y, int width, int height);
 
-    // Atlas pages: side in texels, the largest picture side packed, and
-    // the number of pages held now.
-    static constexpr int kAtlasPageSide = 1024;
+    // Atlas pages: a page starts at the first side in texels and grows
+    // (wider, then taller) up to the largest side the renderer allows, at
+    // most kAtlasPageSide, before another page opens; the largest picture
+    // side packed; the number of pages held now.
+    static constexpr int kAtlasFirstPageSide = 1024;
+    static constexpr int kAtlasPageSide = 2048;
     static constexpr int kAtlasLargestSide = 512;
     size_t atlasPageCount() const { return pages_.size(); }
     // Off: every picture gets a texture of its own (tests, comparisons).
@@ -67,22 +71,12 @@ public:
 private:
     TextureCache() = default;
     ~TextureCache();
-    // Shelves: rows of pictures of about the same height, filled left to
-    // right; a new shelf opens below the last.
-    struct Gap {
-        int x = 0, width = 0;
-    };
-    struct Shelf {
-        int y = 0, height = 0, usedWidth = 0;
-        std::vector<Gap> gaps;  // freed spans left of usedWidth, in x order
-    };
     struct Page {
         Texture2D* texture = nullptr;  // retained
-        std::vector<Shelf> shelves;
-        int usedHeight = 0;
+        RectPacker space;
     };
     Texture2D* packIntoAtlas(Image* image);
-    bool place(Page& page, int width, int height, int& x, int& y);
+    bool place(Page& page, int width, int height, int largestSide, RectPacker::Box& placed);
     void freeRegion(Texture2D* page, int x, int y, int width, int height);
     void dropUnusedPages();
 

@@ -244,6 +244,97 @@ TEST_F(Atlas, PagesNothingHoldsAreFreed) {
     EXPECT_EQ(cache->atlasPageCount(), 0u);
 }
 
+// A page full for a new picture grows (its texels kept where they are)
+// before another page opens: the pictures already in it draw the same
+// pixels after, even when the page grows in the middle of a frame, between
+// two draws of the same picture.
+class GrowingNode : public Node {
+public:
+    std::string picture;  // packed during the next draw, when set
+    int widthBefore = 0, widthAfter = 0;
+    Texture2D* page = nullptr;
+    void draw(Renderer&, const AffineTransform&) override {
+        if (picture.empty() || !page) return;
+        widthBefore = page->getPixelsWide();
+        TextureCache::getInstance()->addImage(picture);
+        widthAfter = page->getPixelsWide();
+        picture.clear();
+    }
+};
+
+TEST_F(Atlas, AGrowingPageKeepsThePicturesInIt) {
+    TextureCache* cache = TextureCache::getInstance();
+    const std::string small = writePicture("grow_small.png", gradientPng(40, 30, false));
+    const int side = TextureCache::kAtlasLargestSide;
+    std::vector<std::string> bigs;
+    for (int i = 0; i < 4; ++i) bigs.push_back(writePicture("grow_big" + std::to_string(i) + ".png", gradientPng(side, side, false)));
+
+    GrowingNode* grower = nullptr;
+    auto build = [&](Scene* scene, bool withBig) {
+        for (Vec2 at : {Vec2(40, 40), Vec2(250, 400)}) {
+            Sprite* s = Sprite::create(small);
+            ASSERT_NE(s, nullptr);
+            s->setPosition(at);
+            s->setScale(2);
+            scene->addChild(s);
+            if (!grower) {
+                grower = new GrowingNode();
+                grower->autorelease();
+                scene->addChild(grower);
+            }
+        }
+        if (withBig) {
+            Sprite* big = Sprite::create(bigs[3]);
+            ASSERT_NE(big, nullptr);
+            big->setAnchorPoint(Vec2());
+            big->setPosition(Vec2(0, 120));
+            scene->addChild(big);
+        }
+    };
+    // The reference: the small picture alone in a fresh page.
+    cache->removeAllTextures();
+    const Pixels before = drawOnce([&](Scene* scene) { build(scene, false); });
+    Texture2D* page = cache->addImage(small)->getAtlasPage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->getPixelsWide(), TextureCache::kAtlasFirstPageSide);
+
+    // A big picture fills the page; a second can't fit beside it in a
+    // first page's side, so the page grows, in the middle of a frame.
+    grower = nullptr;
+    size_t next = 0;
+    const Pixels during = drawOnce([&](Scene* scene) {
+        build(scene, false);
+        for (; next < 1; ++next) ASSERT_NE(cache->addImage(bigs[next]), nullptr);
+        ASSERT_EQ(page->getPixelsWide(), TextureCache::kAtlasFirstPageSide) << "one big picture still fits";
+        grower->page = page;
+        grower->picture = bigs[next++];
+    });
+    EXPECT_EQ(grower->widthBefore, TextureCache::kAtlasFirstPageSide);
+    EXPECT_EQ(grower->widthAfter, 2 * TextureCache::kAtlasFirstPageSide) << "the page grew while drawing";
+    EXPECT_EQ(cache->atlasPageCount(), 1u);
+    EXPECT_EQ(cache->addImage(bigs[2])->getAtlasPage(), page);
+    EXPECT_EQ(cache->addImage(small)->getAtlasPage(), page) << "the small picture stays in its page";
+
+    // Frames after the growth, with a big picture placed in the new room.
+    grower = nullptr;
+    const Pixels after = drawOnce([&](Scene* scene) { build(scene, false); });
+    grower = nullptr;
+    const Pixels withBig = drawOnce([&](Scene* scene) { build(scene, true); });
+    EXPECT_EQ(cache->addImage(bigs[3])->getAtlasPage(), page);
+    EXPECT_EQ(director()->getRenderer().drawCallsLastFrame(), 2) << "the ground, then all of the page";
+
+    cache->removeAllTextures();
+    cache->setAtlasEnabled(false);
+    grower = nullptr;
+    const Pixels alone = drawOnce([&](Scene* scene) { build(scene, true); });
+    cache->setAtlasEnabled(true);
+
+    ASSERT_FALSE(before.rgba.empty());
+    EXPECT_TRUE(during.rgba == before.rgba) << "a page growing mid-frame changes what is drawn";
+    EXPECT_TRUE(after.rgba == before.rgba) << "the grown page lost the small picture's texels";
+    EXPECT_TRUE(withBig.rgba == alone.rgba) << "a picture in the grown room draws other pixels than alone";
+}
+
 // A label redrawn every frame packs its text again and again: the regions
 // of the texts gone are used again, so the pages don't grow.
 TEST_F(Atlas, PicturesMadeAndDroppedOverAndOverReuseTheirRegions) {
