@@ -10,7 +10,8 @@
 //             below,
 //   ratio     draw ms / floor ms, the median of rounds that alternate the
 //             two in this process, so load on the machine moves both alike.
-// --trace lists each shot's draw calls (texture or atlas page, quads, blend).
+// --trace lists each shot's draw calls (texture or atlas page, quads, blend,
+// the median time of each draw waited for alone).
 //
 //   scene_bench --script scripts/walkthrough.txt [--width 640 --height 960] [--trace]
 //   scripts/bench-scenes      # every walk in scripts/walks/ and the walkthrough
@@ -239,17 +240,46 @@ struct ShotFigures {
 };
 constexpr int kRounds = 5, kFramesARound = 6;
 
+// The screen's draw calls, each with the median of its own time over a few
+// traced redraws (one traced frame alone is too noisy to compare draws).
+std::vector<std::string> tracedDraws(eng::Director& director) {
+    eng::Renderer& r = director.getRenderer();
+    r.setDrawTrace(true);
+    std::vector<std::string> lines;
+    std::vector<std::vector<double>> times;
+    for (int i = 0; i < 11; ++i) {
+        director.redraw();
+        const std::vector<std::string> frame = r.drawTraceLastFrame();
+        if (i == 0) {
+            lines = frame;
+            times.resize(frame.size());
+        }
+        // "N quads, T us: what"
+        for (size_t k = 0; k < frame.size() && k < times.size(); ++k) {
+            const size_t comma = frame[k].find(", ");
+            if (comma != std::string::npos) times[k].push_back(std::atof(frame[k].c_str() + comma + 2));
+        }
+    }
+    r.setDrawTrace(false);
+    for (size_t k = 0; k < lines.size(); ++k) {
+        const size_t comma = lines[k].find(", "), colon = lines[k].find(": ");
+        if (comma == std::string::npos || colon == std::string::npos) continue;
+        char us[32];
+        snprintf(us, sizeof us, "%.0f us", median(times[k]));
+        lines[k] = lines[k].substr(0, comma + 2) + us + lines[k].substr(colon);
+    }
+    return lines;
+}
+
 ShotFigures measureShot(eng::Director& director, FloorLoop& floor, double pixels, bool trace) {
     ShotFigures out;
     eng::Renderer& r = director.getRenderer();
-    r.setDrawTrace(trace);
     director.redraw();  // a first draw makes what is made lazily (label text, targets)
     director.redraw();
     out.draws = r.drawCallsLastFrame();
     out.quads = r.quadsLastFrame();
     out.screens = r.coveredPixelsLastFrame() / pixels;
-    out.trace = r.drawTraceLastFrame();
-    r.setDrawTrace(false);
+    if (trace) out.trace = tracedDraws(director);
     std::vector<double> drawMs, floorMs, ratios;
     for (int round = 0; round < kRounds; ++round) {
         std::vector<double> d;

@@ -18,6 +18,7 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -33,6 +34,7 @@ static_assert(sizeof(QuadVertex) == 20, "vertex layout is streamed as is");
 static_assert(sizeof(Quad) == 4 * sizeof(QuadVertex), "quads are streamed as is");
 
 constexpr size_t kMaxQuadsPerDraw = 4096;  // 16384 vertices: 16-bit indices
+constexpr int kBlankBandBytes = 256 * 1024;    // zeros uploaded at once for a blank texture
 constexpr size_t kRingQuads = 4 * kMaxQuadsPerDraw;  // the vertex ring, in quads
 
 const char* kVertexShader = R"(
@@ -315,10 +317,22 @@ public:
         glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(ringNext_ * sizeof(Quad)),
                         static_cast<GLsizeiptr>(n * sizeof(Quad)), batch_.data());
         pointAttributesAt(ringNext_);
+        // Traced, each draw is waited for alone, so its own cost shows.
+        using TraceClock = std::chrono::steady_clock;
+        TraceClock::time_point started;
+        if (tracing_) {
+            glFinish();
+            started = TraceClock::now();
+        }
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(n * 6), GL_UNSIGNED_SHORT, nullptr);
         ringNext_ += n;
         ++drawCalls_;
-        if (tracing_) trace_.push_back(std::to_string(n) + " quads: " + batchLabel_);
+        if (tracing_) {
+            glFinish();
+            const long us = static_cast<long>(
+                std::chrono::duration_cast<std::chrono::microseconds>(TraceClock::now() - started).count());
+            trace_.push_back(std::to_string(n) + " quads, " + std::to_string(us) + " us: " + batchLabel_);
+        }
         batch_.clear();
     }
 
@@ -363,29 +377,19 @@ public:
     uint32_t createTexture(int width, int height, const uint8_t* rgba, const TexParams& params) override {
         if (!bind()) return 0;
         if (rgba) return makeTexture(width, height, rgba, params);
-        // Blank: cleared on the GPU side rather than from a buffer of zeros
-        // (an atlas page would briefly cost its size again in memory).
+        // Blank: zeros uploaded a band of rows at a time, so an atlas page
+        // never costs its size again in memory. (Not a clear through a
+        // framebuffer: Mesa's software rasteriser then samples the texture
+        // markedly slower until it is drawn into.)
         const GLuint name = makeTexture(width, height, nullptr, params);
         if (!name) return 0;
-        flush();
-        GLuint framebuffer = 0;
-        glGenFramebuffers(1, &framebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
-            glViewport(0, 0, width, height);
-            glDisable(GL_SCISSOR_TEST);
-            glClearColor(0, 0, 0, 0);
-            glClear(GL_COLOR_BUFFER_BIT);
-        } else {
-            // No framebuffer for it: the zeros after all.
-            const std::vector<uint8_t> zeros(static_cast<size_t>(width) * height * 4, 0);
-            glBindTexture(GL_TEXTURE_2D, name);
-            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, zeros.data());
-            glBindTexture(GL_TEXTURE_2D, boundTexture_);
-        }
-        glDeleteFramebuffers(1, &framebuffer);
-        bindTarget(current());
+        const int band = std::max(1, std::min(height, kBlankBandBytes / (std::max(1, width) * 4)));
+        const std::vector<uint8_t> zeros(static_cast<size_t>(width) * band * 4, 0);
+        glBindTexture(GL_TEXTURE_2D, name);
+        for (int y = 0; y < height; y += band)
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, width, std::min(band, height - y), GL_RGBA, GL_UNSIGNED_BYTE,
+                            zeros.data());
+        glBindTexture(GL_TEXTURE_2D, boundTexture_);
         return name;
     }
 

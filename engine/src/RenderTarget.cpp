@@ -91,6 +91,8 @@ void RenderTarget::begin() {
         return;
     }
     begun_ = r->beginRenderTarget(target_, width_, height_);
+    // Whatever is drawn now may show: no longer known to be blank.
+    if (begun_) blank_ = false;
 }
 
 void RenderTarget::beginWithClear(float r, float g, float b, float a) {
@@ -109,10 +111,27 @@ void RenderTarget::clear(float r, float g, float b, float a) {
     Renderer* renderer = ownRenderer();
     if (!renderer) return;
     const Color4F color(r, g, b, a);
-    if (begun_)
+    if (begun_) {
+        // Draws may follow before the end: not known to stay blank.
         renderer->clearTarget(color);
-    else
+    } else {
         renderer->clearRenderTarget(target_, width_, height_, color);
+        blank_ = r == 0 && g == 0 && b == 0 && a == 0;
+    }
+}
+
+void RenderTarget::visit(Renderer& renderer, const AffineTransform& parentWorld) {
+    // A transparent (all zero, premultiplied) source changes nothing when
+    // the destination keeps its factor of one; other blends (multiplying
+    // by the source) do darken and so draw.
+    bool skip = false;
+    if (blank_ && sprite_ && sprite_->isVisible()) {
+        const uint32_t dst = sprite_->getBlendFunc().dst;
+        skip = dst == kBlendOne || dst == kBlendOneMinusSrcAlpha || dst == kBlendOneMinusSrcColor;
+    }
+    if (skip) sprite_->setVisible(false);
+    Node::visit(renderer, parentWorld);
+    if (skip) sprite_->setVisible(true);
 }
 
 void RenderTarget::setNearestFilter(bool nearest) {

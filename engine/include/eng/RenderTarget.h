@@ -9,6 +9,11 @@
 // and whose anchor is its centre: it shows its picture sprite centred on its
 // position, upright. Under the null renderer every operation is a no-op
 // that keeps the sizes.
+//
+// A target known to be wholly transparent (new, or cleared to (0,0,0,0)
+// outside begin...end, with nothing begun since) skips drawing its picture
+// when its blend leaves the screen as it is under a transparent source:
+// a canvas's empty overlay costs no fill.
 #include <string>
 
 #include "eng/Image.h"
@@ -37,6 +42,12 @@ public:
     bool isBegun() const { return begun_; }
     // Clears now (inside or outside begin...end).
     void clear(float r, float g, float b, float a);
+    // Wholly transparent for certain: nothing begun since it was made or
+    // cleared to (0,0,0,0).
+    bool isBlank() const { return blank_; }
+
+    void visit(Renderer& renderer, const AffineTransform& parentWorld) override;
+    using Node::visit;
 
     Sprite* getSprite() const { return sprite_; }
     Texture2D* getTexture() const;
@@ -69,6 +80,7 @@ private:
     Texture2D* texture_ = nullptr;  // retained
     Sprite* sprite_ = nullptr;      // a child, also retained here
     bool begun_ = false;
+    bool blank_ = true;
 };
 
 }  // namespace eng

@@ -70,8 +70,10 @@ public:
     virtual int quadsLastFrame() const { return 0; }
     virtual double coveredPixelsLastFrame() const { return 0; }
     // While on, each draw call of a frame is described (the texture's debug
-    // name, or its atlas page's, the quads, blended or opaque): a tool for
-    // finding what splits a screen's batches. Empty when off.
+    // name, or its atlas page's, the quads, blended or opaque, and its own
+    // time: traced, every draw is waited for before and after, so frames
+    // are slower): a tool for finding what splits a screen's batches and
+    // what its fill costs. Empty when off.
     virtual void setDrawTrace(bool on) {}
     virtual std::vector<std::string> drawTraceLastFrame() const { return {}; }
 

@@ -255,6 +255,60 @@ TEST_F(GLTest, TargetPictureShowsUprightCentredOnItsPosition) {
     EXPECT_TRUE(rendertest::near(screen.at(160, 255), Color4B(128, 0, 0, 255), 1));
 }
 
+// A target known to be transparent draws nothing on screen (an empty
+// canvas overlay costs no fill); once begun, cleared to a colour, or shown
+// with a blend that darkens under a transparent source, it draws.
+TEST_F(GLTest, BlankTargetSkipsItsDrawOnlyWhenThatLooksTheSame) {
+    Scene* scene = Scene::create();
+    Sprite* ground = Sprite::createWithTexture(rendertest::solidTexture("ground", 8, 8, {90, 120, 150, 255}));
+    ground->setAnchorPoint(Vec2());
+    ground->setScaleX(320.f / 8);
+    ground->setScaleY(480.f / 8);
+    scene->addChild(ground);
+    RenderTarget* target = RenderTarget::create(100, 100);
+    ASSERT_NE(target, nullptr);
+    target->setPosition(Vec2(160, 240));
+    scene->addChild(target);
+    harness->run(scene);
+    const Color4B groundColour(90, 120, 150, 255);
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool blank;
+        int draws;
+        Color4B centre;
+    };
+    const Step steps[] = {
+        {"new", [] {}, true, 1, groundColour},
+        {"painted", [&] {
+             target->begin();
+             Sprite* brush = whiteBrush(20);
+             brush->setPosition(Vec2(50, 50));
+             brush->visit();
+             target->end();
+         }, false, 2, Color4B(255, 255, 255, 255)},
+        {"cleared", [&] { target->clear(0, 0, 0, 0); }, true, 1, groundColour},
+        {"begun with nothing drawn", [&] { target->beginWithClear(0, 0, 0, 0); target->end(); }, false, 2, groundColour},
+        {"cleared to a transparent red glow", [&] { target->clear(0.5f, 0, 0, 0); }, false, 2, Color4B(218, 120, 150, 255)},
+        {"cleared, multiplied", [&] {
+             target->clear(0, 0, 0, 0);
+             target->setBlendFunc(BlendFunc{kBlendDstColor, kBlendZero});
+         }, true, 2, Color4B(0, 0, 0, 0)},
+        {"cleared, premultiplied again", [&] { target->setBlendFunc(BlendFunc::PREMULTIPLIED); }, true, 1, groundColour},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(target->isBlank(), step.blank);
+        director()->stepFrame();
+        EXPECT_EQ(director()->getRenderer().drawCallsLastFrame(), step.draws);
+        EXPECT_TRUE(rendertest::near(rendertest::readScreen().at(160, 240), step.centre, 1))
+            << ::testing::PrintToString(rendertest::readScreen().at(160, 240));
+        EXPECT_TRUE(target->getSprite()->isVisible()) << "the picture sprite's own flag is left alone";
+    }
+}
+
 // The screen capture: a target of the window size placed at its centre,
 // the scene visited into it, saved as RGB: the file is upright.
 TEST_F(GLTest, ScreenCaptureIsUprightWithThreeChannels) {
