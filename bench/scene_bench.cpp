@@ -1,8 +1,9 @@
 // Scene benchmark: plays a walk script through the headless game (as the
 // runner does, one 1/60 s game frame a frame, so the walk plays the same).
 // At each "shot NAME.png" of the walk it reports the screen as it stands:
-//   frame ms  the median ms of the frames of the wait just before the shot
-//             (animations running; "-" when the shot follows no wait),
+//   frame ms  the median ms of the frames just before the shot: a wait's
+//             (animations running) or a stroke's moves (drawing into a
+//             canvas as the finger goes); "-" when the shot follows neither,
 //   draw ms   the median ms of drawing the screen again as it stands,
 //   draws, quads, screens of fill (pixels covered / frame pixels),
 //   floor ms  a raw GLES 2 loop filling as many pixels (clear, full-screen
@@ -360,7 +361,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::vector<FrameStat> window;  // the frames of the wait before the next command
+    std::vector<FrameStat> window;  // the frames measured before the next shot
     bool first = true;
     double firstFrameMs = 0;
     const double pixels = double(o.width) * o.height;
@@ -402,9 +403,12 @@ int main(int argc, char** argv) {
         }
         runner::ScriptPlayer player({c});
         const int frames = runner::scriptFrames({c});
-        if (c.kind != runner::ScriptCommand::Kind::Wait && c.kind != runner::ScriptCommand::Kind::Shot) window.clear();
-        for (int f = 0; f < frames && !director->isEnded(); ++f)
-            frame(player, c.kind == runner::ScriptCommand::Kind::Wait);
+        // A wait's frames and a stroke's moves are measured; a stroke's up
+        // ends it without starting another window, anything else does.
+        using Kind = runner::ScriptCommand::Kind;
+        const bool measured = c.kind == Kind::Wait || c.kind == Kind::Move;
+        if (!measured && c.kind != Kind::Shot && c.kind != Kind::Up) window.clear();
+        for (int f = 0; f < frames && !director->isEnded(); ++f) frame(player, measured);
     }
     printf("scene_bench: the first frame was drawn %.0f ms after the renderer was made\n", firstFrameMs);
 

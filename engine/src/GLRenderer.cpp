@@ -203,10 +203,9 @@ public:
             screen_.scissors.clear();
         }
         bindTarget(screen_);
-        drawCalls_ = 0;
-        quads_ = 0;
-        coveredPixels_ = 0;
-        trace_.clear();
+        // The counts run from the end of the last frame: what was drawn into
+        // targets between frames (a stroke painted as touches arrive) is
+        // this frame's work too.
         clearCurrent(clearColor_);
     }
 
@@ -220,6 +219,9 @@ public:
         lastCoveredPixels_ = coveredPixels_;
         lastTrace_.swap(trace_);
         trace_.clear();
+        drawCalls_ = 0;
+        quads_ = 0;
+        coveredPixels_ = 0;
     }
 
     void setDrawTrace(bool on) override {
@@ -247,7 +249,7 @@ public:
             }
         }
         const bool opaque = texture && !mapped && name != whiteTexture_ && drawsOpaque(*texture, quads, count, blend);
-        if (batchTexture_ != name || batchBlend_ != blend || batchOpaque_ != opaque) {
+        if (batch_.empty() || batchTexture_ != name || batchBlend_ != blend || batchOpaque_ != opaque) {
             flush();
             batchTexture_ = name;
             batchBlend_ = blend;
@@ -261,6 +263,11 @@ public:
             }
         }
         countCover(quads, count);
+        if (targetActive_) {
+            for (size_t i = 0; i < count; ++i)
+                for (const QuadVertex* v : {&quads[i].bl, &quads[i].br, &quads[i].tl, &quads[i].tr})
+                    paintBox(v->position.x, v->position.y, v->position.x, v->position.y);
+        }
         while (count > 0) {
             size_t room = kMaxQuadsPerDraw - batch_.size();
             if (room == 0) {
@@ -525,7 +532,16 @@ public:
         savedOpacity_ = globalOpacity_;
         globalOpacity_ = 1.f;  // a cross-fade of the screen does not reach offscreen pictures
         targetActive_ = true;
+        rtPainted_ = PaintedBox{};
         bindTarget(rt_);
+        return true;
+    }
+
+    bool targetPaintedBox(Rect& box, bool& cleared) const override {
+        if (!targetActive_) return false;
+        const PaintedBox& p = rtPainted_;
+        box = p.any ? Rect(p.minX, p.minY, p.maxX - p.minX, p.maxY - p.minY) : Rect();
+        cleared = p.cleared;
         return true;
     }
 
@@ -543,6 +559,11 @@ public:
         if (!bind()) return;
         flush();
         clearCurrent(color);
+        if (targetActive_) {
+            rtPainted_ = PaintedBox{};
+            rtPainted_.cleared = true;
+            if (color.r != 0 || color.g != 0 || color.b != 0 || color.a != 0) paintBox(0, 0, rt_.points.width, rt_.points.height);
+        }
     }
 
     bool readPixels(std::vector<uint8_t>& rgbaTopDown, int& width, int& height) override {
@@ -611,6 +632,23 @@ private:
                 if (v[k].color.a != 255) return false;
         }
         return true;
+    }
+
+    // The box of a begun target's texels drawn into (its world points are
+    // its texels).
+    struct PaintedBox {
+        bool any = false, cleared = false;
+        float minX = 0, minY = 0, maxX = 0, maxY = 0;
+    };
+    void paintBox(float x0, float y0, float x1, float y1) {
+        PaintedBox& p = rtPainted_;
+        if (!p.any) {
+            p.any = true;
+            p.minX = x0, p.minY = y0, p.maxX = x1, p.maxY = y1;
+            return;
+        }
+        p.minX = std::min(p.minX, x0), p.minY = std::min(p.minY, y0);
+        p.maxX = std::max(p.maxX, x1), p.maxY = std::max(p.maxY, y1);
     }
 
     void countCover(const Quad* quads, size_t count) {
@@ -776,6 +814,7 @@ private:
     float globalOpacity_ = 1.f, savedOpacity_ = 1.f;
     int drawCalls_ = 0, lastDrawCalls_ = 0;
     bool warnedForeignTexture_ = false;
+    PaintedBox rtPainted_;
     bool tracing_ = false;
     std::string batchLabel_;
     std::vector<std::string> trace_, lastTrace_;

@@ -1,5 +1,7 @@
 #include "eng/RenderTarget.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "eng/Director.h"
@@ -91,8 +93,6 @@ void RenderTarget::begin() {
         return;
     }
     begun_ = r->beginRenderTarget(target_, width_, height_);
-    // Whatever is drawn now may show: no longer known to be blank.
-    if (begun_) blank_ = false;
 }
 
 void RenderTarget::beginWithClear(float r, float g, float b, float a) {
@@ -104,7 +104,31 @@ void RenderTarget::end() {
     if (!begun_) return;
     begun_ = false;
     Renderer& renderer = Director::getInstance()->getRenderer();
+    Rect box;
+    bool cleared = false;
+    if (renderer.targetPaintedBox(box, cleared)) {
+        if (cleared) painted_ = Rect();
+        paint(box);
+    } else {
+        paint(Rect(0, 0, static_cast<float>(width_), static_cast<float>(height_)));
+    }
     renderer.endRenderTarget();
+}
+
+void RenderTarget::paint(const Rect& box) {
+    if (box.size.width <= 0 || box.size.height <= 0) return;
+    // Whole texels, within the target.
+    const float x0 = std::max(0.f, std::floor(box.getMinX())), y0 = std::max(0.f, std::floor(box.getMinY()));
+    const float x1 = std::min(float(width_), std::ceil(box.getMaxX()));
+    const float y1 = std::min(float(height_), std::ceil(box.getMaxY()));
+    if (x1 <= x0 || y1 <= y0) return;
+    if (isBlank()) {
+        painted_ = Rect(x0, y0, x1 - x0, y1 - y0);
+        return;
+    }
+    const float ux0 = std::min(x0, painted_.getMinX()), uy0 = std::min(y0, painted_.getMinY());
+    const float ux1 = std::max(x1, painted_.getMaxX()), uy1 = std::max(y1, painted_.getMaxY());
+    painted_ = Rect(ux0, uy0, ux1 - ux0, uy1 - uy0);
 }
 
 void RenderTarget::clear(float r, float g, float b, float a) {
@@ -112,26 +136,76 @@ void RenderTarget::clear(float r, float g, float b, float a) {
     if (!renderer) return;
     const Color4F color(r, g, b, a);
     if (begun_) {
-        // Draws may follow before the end: not known to stay blank.
+        // The renderer keeps the box while begun.
         renderer->clearTarget(color);
-    } else {
-        renderer->clearRenderTarget(target_, width_, height_, color);
-        blank_ = r == 0 && g == 0 && b == 0 && a == 0;
+        return;
     }
+    renderer->clearRenderTarget(target_, width_, height_, color);
+    painted_ = Rect();
+    if (r != 0 || g != 0 || b != 0 || a != 0) paint(Rect(0, 0, static_cast<float>(width_), static_cast<float>(height_)));
 }
 
 void RenderTarget::visit(Renderer& renderer, const AffineTransform& parentWorld) {
     // A transparent (all zero, premultiplied) source changes nothing when
     // the destination keeps its factor of one; other blends (multiplying
-    // by the source) do darken and so draw.
-    bool skip = false;
-    if (blank_ && sprite_ && sprite_->isVisible()) {
+    // by the source) darken, so the whole picture draws.
+    drawPart_ = false;
+    bool hide = false;
+    if (sprite_ && sprite_->isVisible()) {
         const uint32_t dst = sprite_->getBlendFunc().dst;
-        skip = dst == kBlendOne || dst == kBlendOneMinusSrcAlpha || dst == kBlendOneMinusSrcColor;
+        const bool keepsUnderClear = dst == kBlendOne || dst == kBlendOneMinusSrcAlpha || dst == kBlendOneMinusSrcColor;
+        if (keepsUnderClear && isBlank()) {
+            hide = true;
+        } else if (keepsUnderClear) {
+            // Two texels of margin: a filtered sample reaches one texel out.
+            const float x0 = std::max(0.f, painted_.getMinX() - 2), y0 = std::max(0.f, painted_.getMinY() - 2);
+            const float x1 = std::min(float(width_), painted_.getMaxX() + 2);
+            const float y1 = std::min(float(height_), painted_.getMaxY() + 2);
+            const Rect part(x0, y0, x1 - x0, y1 - y0);
+            if (drawsPart(part)) {
+                hide = drawPart_ = true;
+                drawnPart_ = part;
+            }
+        }
     }
-    if (skip) sprite_->setVisible(false);
+    if (hide) sprite_->setVisible(false);
     Node::visit(renderer, parentWorld);
-    if (skip) sprite_->setVisible(true);
+    if (hide) sprite_->setVisible(true);
+    drawPart_ = false;
+}
+
+bool RenderTarget::drawsPart(const Rect& part) const {
+    // Worth it when the part is well short of the whole, and the picture
+    // sprite shows the whole texture as made (no rectangle, turn or offset
+    // of its own), so its texels are its points.
+    if (part.size.width * part.size.height > 0.75f * float(width_) * float(height_)) return false;
+    const Texture2D* texture = sprite_->getTexture();
+    if (!texture || texture != texture_ || sprite_->isTextureRectRotated()) return false;
+    const Rect& rect = sprite_->getTextureRect();
+    return rect.origin.x == 0 && rect.origin.y == 0 && rect.size.width == float(width_) &&
+           rect.size.height == float(height_) && sprite_->getOffsetPosition() == Vec2();
+}
+
+void RenderTarget::draw(Renderer& renderer, const AffineTransform& world) {
+    if (!drawPart_ || !sprite_) return;
+    // Drawn here, in the picture sprite's place (before the children of
+    // zero and above; the sprite is the first of them), with its look.
+    const AffineTransform spriteWorld = world * sprite_->nodeToParentTransform();
+    Quad quad;
+    sprite_->computeQuad(spriteWorld, quad);
+    const float x0 = drawnPart_.getMinX(), y0 = drawnPart_.getMinY();
+    const float x1 = drawnPart_.getMaxX(), y1 = drawnPart_.getMaxY();
+    const float tw = float(width_), th = float(height_);
+    // Rows are bottom-up: texel (x, y) is at (x / w, y / h).
+    quad.bl.position = spriteWorld.apply(Vec2(x0, y0));
+    quad.br.position = spriteWorld.apply(Vec2(x1, y0));
+    quad.tl.position = spriteWorld.apply(Vec2(x0, y1));
+    quad.tr.position = spriteWorld.apply(Vec2(x1, y1));
+    quad.bl.u = quad.tl.u = x0 / tw;
+    quad.br.u = quad.tr.u = x1 / tw;
+    quad.bl.v = quad.br.v = y0 / th;
+    quad.tl.v = quad.tr.v = y1 / th;
+    renderer.drawQuads(texture_, &quad, 1, sprite_->getBlendFunc());
 }
 
 void RenderTarget::setNearestFilter(bool nearest) {

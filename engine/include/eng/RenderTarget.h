@@ -10,10 +10,12 @@
 // position, upright. Under the null renderer every operation is a no-op
 // that keeps the sizes.
 //
-// A target known to be wholly transparent (new, or cleared to (0,0,0,0)
-// outside begin...end, with nothing begun since) skips drawing its picture
-// when its blend leaves the screen as it is under a transparent source:
-// a canvas's empty overlay costs no fill.
+// The target keeps the box of texels drawn into since it was made or
+// cleared to (0,0,0,0); outside it the picture is transparent. Shown with a
+// blend that leaves the screen as it is under a transparent source, it
+// draws only that box (a margin kept for filtering), or nothing when the box
+// is empty: a canvas's overlay costs the fill of the stroke on it, not of
+// the canvas.
 #include <string>
 
 #include "eng/Image.h"
@@ -42,11 +44,13 @@ public:
     bool isBegun() const { return begun_; }
     // Clears now (inside or outside begin...end).
     void clear(float r, float g, float b, float a);
-    // Wholly transparent for certain: nothing begun since it was made or
-    // cleared to (0,0,0,0).
-    bool isBlank() const { return blank_; }
+    // The texels that may not be transparent (origin lower left); empty
+    // when the whole target is for certain.
+    const Rect& getPaintedBox() const { return painted_; }
+    bool isBlank() const { return painted_.size.width <= 0 || painted_.size.height <= 0; }
 
     void visit(Renderer& renderer, const AffineTransform& parentWorld) override;
+    void draw(Renderer& renderer, const AffineTransform& world) override;
     using Node::visit;
 
     Sprite* getSprite() const { return sprite_; }
@@ -79,8 +83,13 @@ private:
     uint32_t target_ = 0;
     Texture2D* texture_ = nullptr;  // retained
     Sprite* sprite_ = nullptr;      // a child, also retained here
+    void paint(const Rect& box);
+    bool drawsPart(const Rect& part) const;
+
     bool begun_ = false;
-    bool blank_ = true;
+    Rect painted_;       // see getPaintedBox
+    Rect drawnPart_;     // set by visit for draw: the part of the picture shown
+    bool drawPart_ = false;
 };
 
 }  // namespace eng

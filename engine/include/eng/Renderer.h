@@ -63,10 +63,12 @@ public:
     virtual void setGlobalOpacity(float opacity) = 0;
     virtual float getGlobalOpacity() const { return 1.f; }
 
+    // What the last frame handed the rasteriser, counted from the end of the
+    // frame before (draws into targets between frames belong to the frame
+    // that shows them): draws, quads, and the pixels they cover (the sum of
+    // their areas on their targets, overlaps counted again).
     virtual int drawCallsLastFrame() const = 0;
     virtual int drawCallsThisFrame() const = 0;
-    // What the last frame handed the rasteriser: quads, and the pixels they
-    // cover (the sum of their areas on the target, overlaps counted again).
     virtual int quadsLastFrame() const { return 0; }
     virtual double coveredPixelsLastFrame() const { return 0; }
     // While on, each draw call of a frame is described (the texture's debug
@@ -124,6 +126,12 @@ public:
     virtual void deleteRenderTarget(uint32_t target) {}
     virtual bool beginRenderTarget(uint32_t target, int width, int height) = 0;
     virtual void endRenderTarget() = 0;
+    // While a target is begun: the box of its texels drawn into since it
+    // was begun or last cleared (empty when nothing was), and whether it was
+    // cleared meanwhile (then the box is all it holds; a clear to a colour
+    // paints it all). False when the renderer keeps no box: then the target
+    // counts as painted all over.
+    virtual bool targetPaintedBox(Rect& box, bool& cleared) const { return false; }
     virtual bool isRenderTargetActive() const = 0;
     // Clears the whole current target (ignores the scissor).
     virtual void clearTarget(const Color4F& color) = 0;

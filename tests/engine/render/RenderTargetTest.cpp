@@ -255,9 +255,10 @@ TEST_F(GLTest, TargetPictureShowsUprightCentredOnItsPosition) {
     EXPECT_TRUE(rendertest::near(screen.at(160, 255), Color4B(128, 0, 0, 255), 1));
 }
 
-// A target known to be transparent draws nothing on screen (an empty
-// canvas overlay costs no fill); once begun, cleared to a colour, or shown
-// with a blend that darkens under a transparent source, it draws.
+// A target keeps the box it was drawn into since it was made or cleared to
+// nothing: blank, it draws nothing on screen (an empty canvas overlay costs
+// no fill); once cleared to a colour, or shown with a blend that darkens
+// under a transparent source, it draws whole.
 TEST_F(GLTest, BlankTargetSkipsItsDrawOnlyWhenThatLooksTheSame) {
     Scene* scene = Scene::create();
     Sprite* ground = Sprite::createWithTexture(rendertest::solidTexture("ground", 8, 8, {90, 120, 150, 255}));
@@ -276,7 +277,7 @@ TEST_F(GLTest, BlankTargetSkipsItsDrawOnlyWhenThatLooksTheSame) {
         const char* what;
         std::function<void()> act;
         bool blank;
-        int draws;
+        int draws;  // in the frame after the step: painting counts there too
         Color4B centre;
     };
     const Step steps[] = {
@@ -287,15 +288,19 @@ TEST_F(GLTest, BlankTargetSkipsItsDrawOnlyWhenThatLooksTheSame) {
              brush->setPosition(Vec2(50, 50));
              brush->visit();
              target->end();
-         }, false, 2, Color4B(255, 255, 255, 255)},
+         }, false, 3, Color4B(255, 255, 255, 255)},
         {"cleared", [&] { target->clear(0, 0, 0, 0); }, true, 1, groundColour},
-        {"begun with nothing drawn", [&] { target->beginWithClear(0, 0, 0, 0); target->end(); }, false, 2, groundColour},
+        {"begun and cleared with nothing drawn", [&] { target->beginWithClear(0, 0, 0, 0); target->end(); }, true, 1, groundColour},
         {"cleared to a transparent red glow", [&] { target->clear(0.5f, 0, 0, 0); }, false, 2, Color4B(218, 120, 150, 255)},
         {"cleared, multiplied", [&] {
              target->clear(0, 0, 0, 0);
              target->setBlendFunc(BlendFunc{kBlendDstColor, kBlendZero});
          }, true, 2, Color4B(0, 0, 0, 0)},
         {"cleared, premultiplied again", [&] { target->setBlendFunc(BlendFunc::PREMULTIPLIED); }, true, 1, groundColour},
+        {"painted in a begin that cleared to a colour", [&] {
+             target->beginWithClear(0, 0, 1, 1);
+             target->end();
+         }, false, 2, Color4B(0, 0, 255, 255)},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
@@ -307,6 +312,78 @@ TEST_F(GLTest, BlankTargetSkipsItsDrawOnlyWhenThatLooksTheSame) {
             << ::testing::PrintToString(rendertest::readScreen().at(160, 240));
         EXPECT_TRUE(target->getSprite()->isVisible()) << "the picture sprite's own flag is left alone";
     }
+}
+
+// A target drawn into only near a corner shows only that part: the screen is
+// the same as when the whole picture is drawn, turned and scaled too, and
+// the box grows with every stroke until a clear to nothing.
+TEST_F(GLTest, PartlyPaintedTargetShowsThePartWithTheSamePixels) {
+    auto paint = [](RenderTarget* target, bool coverAll) {
+        target->begin();
+        Sprite* brush = Sprite::createWithTexture(rendertest::solidTexture("stroke", 6, 6, {250, 90, 30, 200}));
+        brush->setPosition(Vec2(20, 24));
+        brush->setRotation(30);
+        brush->visit();
+        brush->setPosition(Vec2(31, 15));
+        brush->setOpacity(120);
+        brush->visit();
+        if (coverAll) {
+            // Counts as drawn all over, changes nothing.
+            Sprite* none = Sprite::createWithTexture(rendertest::solidTexture("none", 2, 2));
+            none->setAnchorPoint(Vec2());
+            none->setScale(60);
+            none->setOpacity(0);
+            none->visit();
+        }
+        target->end();
+    };
+    Pixels shots[2];
+    Rect boxes[2];
+    for (int whole = 0; whole < 2; ++whole) {
+        Scene* scene = Scene::create();
+        Sprite* ground = Sprite::createWithTexture(rendertest::solidTexture("ground", 8, 8, {90, 120, 150, 255}));
+        ground->setAnchorPoint(Vec2());
+        ground->setScaleX(320.f / 8);
+        ground->setScaleY(480.f / 8);
+        scene->addChild(ground);
+        RenderTarget* target = RenderTarget::create(100, 100);
+        ASSERT_NE(target, nullptr);
+        paint(target, whole == 1);
+        boxes[whole] = target->getPaintedBox();
+        target->setPosition(Vec2(150, 230));
+        target->setScale(1.7f);
+        target->setRotation(15);
+        scene->addChild(target);
+        harness->run(scene);
+        director()->stepFrame();
+        shots[whole] = rendertest::readScreen();
+    }
+    EXPECT_LT(boxes[0].size.width, 30) << "the box holds the strokes only";
+    EXPECT_GE(boxes[0].getMinX(), 10);
+    EXPECT_EQ(boxes[1].size.width, 100);
+    ASSERT_EQ(shots[0].rgba.size(), shots[1].rgba.size());
+    size_t differing = 0, beyond = 0;
+    for (size_t i = 0; i < shots[0].rgba.size(); ++i) {
+        const int d = std::abs(int(shots[0].rgba[i]) - int(shots[1].rgba[i]));
+        differing += d != 0;
+        beyond += d > 1;
+    }
+    EXPECT_EQ(beyond, 0u);
+    EXPECT_LE(differing, 40u) << "only rounding edges may differ";
+
+    // The box only grows until the target is cleared to nothing.
+    RenderTarget* target = RenderTarget::create(100, 100);
+    paint(target, false);
+    const Rect first = target->getPaintedBox();
+    target->begin();
+    Sprite* far = whiteBrush(4);
+    far->setPosition(Vec2(80, 80));
+    far->visit();
+    target->end();
+    EXPECT_LE(target->getPaintedBox().getMinX(), first.getMinX());
+    EXPECT_GE(target->getPaintedBox().getMaxX(), 82);
+    target->clear(0, 0, 0, 0);
+    EXPECT_TRUE(target->isBlank());
 }
 
 // The screen capture: a target of the window size placed at its centre,
