@@ -13,6 +13,28 @@ bool contains(const RectPacker::Box& outer, const RectPacker::Box& inner) {
     return inner.x >= outer.x && inner.y >= outer.y && inner.right() <= outer.right() &&
            inner.bottom() <= outer.bottom();
 }
+bool same(const RectPacker::Box& a, const RectPacker::Box& b) {
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+// Two rectangles of the same span that touch or overlap along it make one.
+bool mergeInto(RectPacker::Box& a, const RectPacker::Box& b) {
+    if (a.y == b.y && a.height == b.height && a.x <= b.right() && b.x <= a.right()) {
+        const int x = std::min(a.x, b.x);
+        a.width = std::max(a.right(), b.right()) - x;
+        a.x = x;
+        return true;
+    }
+    if (a.x == b.x && a.width == b.width && a.y <= b.bottom() && b.y <= a.bottom()) {
+        const int y = std::min(a.y, b.y);
+        a.height = std::max(a.bottom(), b.bottom()) - y;
+        a.y = y;
+        return true;
+    }
+    return false;
+}
+// The list grows past this many rectangles a box before it is made again.
+constexpr size_t kFreePerBox = 3;
+constexpr size_t kFreeSlack = 32;
 }  // namespace
 
 RectPacker::RectPacker(int width, int height) : width_(std::max(0, width)), height_(std::max(0, height)) {
@@ -36,116 +58,94 @@ bool RectPacker::insert(int width, int height, Box& placed) {
     if (!best) return false;
     placed = Box{best->x, best->y, width, height};
     cutAround(placed);
+    placed_.push_back(placed);
     ++boxes_;
     return true;
 }
 
 void RectPacker::cutAround(const Box& used) {
+    // Every free rectangle the box overlaps goes, and its parts around the
+    // box come in its place.
     std::vector<Box> pieces;
-    for (auto it = free_.begin(); it != free_.end();) {
-        const Box f = *it;
+    for (size_t i = 0; i < free_.size();) {
+        const Box f = free_[i];
         if (!overlaps(f, used)) {
-            ++it;
+            ++i;
             continue;
         }
-        it = free_.erase(it);
+        free_[i] = free_.back();
+        free_.pop_back();
         if (used.x > f.x) pieces.push_back(Box{f.x, f.y, used.x - f.x, f.height});
         if (used.right() < f.right()) pieces.push_back(Box{used.right(), f.y, f.right() - used.right(), f.height});
         if (used.y > f.y) pieces.push_back(Box{f.x, f.y, f.width, used.y - f.y});
         if (used.bottom() < f.bottom()) pieces.push_back(Box{f.x, used.bottom(), f.width, f.bottom() - used.bottom()});
     }
-    free_.insert(free_.end(), pieces.begin(), pieces.end());
-    dropContained();
+    // A piece inside another rectangle adds nothing. (A rectangle kept can't
+    // lie inside a piece: the piece lies inside a rectangle that was free
+    // beside it, and no free rectangle holds another.)
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        bool inside = false;
+        for (const Box& f : free_)
+            if (contains(f, pieces[i])) {
+                inside = true;
+                break;
+            }
+        for (size_t j = 0; j < pieces.size() && !inside; ++j)
+            if (j != i && contains(pieces[j], pieces[i]) && (!same(pieces[i], pieces[j]) || j < i)) inside = true;
+        if (!inside) free_.push_back(pieces[i]);
+    }
 }
 
 void RectPacker::release(const Box& box) {
     if (box.width <= 0 || box.height <= 0) return;
-    if (boxes_ > 0) --boxes_;
+    auto held = std::find_if(placed_.begin(), placed_.end(), [&](const Box& b) { return same(b, box); });
+    if (held == placed_.end()) return;  // not one of ours: nothing changes
+    *held = placed_.back();
+    placed_.pop_back();
+    boxes_ = placed_.size();
     if (boxes_ == 0) {
         // Empty again: all of it is one free rectangle.
         free_.assign(1, Box{0, 0, width_, height_});
         return;
     }
-    Box b = box;
-    b.x = std::max(0, b.x);
-    b.y = std::max(0, b.y);
-    b.width = std::min(b.right(), width_) - b.x;
-    b.height = std::min(b.bottom(), height_) - b.y;
-    if (b.width <= 0 || b.height <= 0) return;
-    free_.push_back(b);
-    mergeNeighbours();
-    dropContained();
-}
-
-void RectPacker::mergeNeighbours() {
-    // Two free rectangles with the same span that touch or overlap along it
-    // are one rectangle; repeat until nothing merges.
-    bool merged = true;
-    while (merged) {
+    if (free_.size() > kFreePerBox * boxes_ + kFreeSlack) {
+        rebuild();
+        return;
+    }
+    // The freed box, grown by merging with free neighbours of its span.
+    Box freed = box;
+    for (bool merged = true; merged;) {
         merged = false;
-        for (size_t i = 0; i < free_.size() && !merged; ++i) {
-            for (size_t j = i + 1; j < free_.size() && !merged; ++j) {
-                Box& a = free_[i];
-                const Box& b = free_[j];
-                if (a.y == b.y && a.height == b.height && a.x <= b.right() && b.x <= a.right()) {
-                    const int x = std::min(a.x, b.x);
-                    a.width = std::max(a.right(), b.right()) - x;
-                    a.x = x;
-                    merged = true;
-                } else if (a.x == b.x && a.width == b.width && a.y <= b.bottom() && b.y <= a.bottom()) {
-                    const int y = std::min(a.y, b.y);
-                    a.height = std::max(a.bottom(), b.bottom()) - y;
-                    a.y = y;
-                    merged = true;
-                }
-                if (merged) free_.erase(free_.begin() + static_cast<long>(j));
+        for (size_t i = 0; i < free_.size(); ++i) {
+            if (mergeInto(freed, free_[i])) {
+                free_[i] = free_.back();
+                free_.pop_back();
+                merged = true;
+                break;
             }
         }
     }
+    for (const Box& f : free_)
+        if (contains(f, freed)) return;
+    free_.erase(std::remove_if(free_.begin(), free_.end(), [&](const Box& f) { return contains(freed, f); }),
+                free_.end());
+    free_.push_back(freed);
+}
+
+void RectPacker::rebuild() {
+    free_.assign(1, Box{0, 0, width_, height_});
+    for (const Box& b : placed_) cutAround(b);
 }
 
 void RectPacker::grow(int width, int height) {
     width = std::max(width, width_);
     height = std::max(height, height_);
     if (width == width_ && height == height_) return;
-    if (width_ == 0 || height_ == 0) {
-        width_ = width;
-        height_ = height;
-        free_.assign(1, Box{0, 0, width_, height_});
-        boxes_ = 0;
-        return;
-    }
-    // Rectangles that reached the old edge now reach the new one; the new
-    // strips are free rectangles of their own.
-    if (width > width_) {
-        for (Box& f : free_)
-            if (f.right() == width_) f.width = width - f.x;
-        free_.push_back(Box{width_, 0, width - width_, height_});
-        width_ = width;
-    }
-    if (height > height_) {
-        for (Box& f : free_)
-            if (f.bottom() == height_) f.height = height - f.y;
-        free_.push_back(Box{0, height_, width_, height - height_});
-        height_ = height;
-    }
-    mergeNeighbours();
-    dropContained();
-}
-
-void RectPacker::dropContained() {
-    for (size_t i = 0; i < free_.size(); ++i) {
-        for (size_t j = i + 1; j < free_.size();) {
-            if (contains(free_[i], free_[j])) {
-                free_.erase(free_.begin() + static_cast<long>(j));
-            } else if (contains(free_[j], free_[i])) {
-                free_.erase(free_.begin() + static_cast<long>(i));
-                j = i + 1;
-            } else {
-                ++j;
-            }
-        }
-    }
+    width_ = width;
+    height_ = height;
+    // Rare (a page grows a few times at most): the free list made again
+    // for the new size from the boxes held.
+    rebuild();
 }
 
 }  // namespace eng

@@ -126,10 +126,15 @@ Texture2D* TextureCache::packPixels(const uint8_t* rgba, int w, int h) {
     }
     const int x = box.x, y = box.y;
     const std::vector<uint8_t> padded = withGutter(rgba, w, h);
-    if (!renderer.updateTexture(page->texture->drawName(), x, y, pw, ph, padded.data())) return nullptr;
+    // A region nothing took goes back to the page.
+    if (!renderer.updateTexture(page->texture->drawName(), x, y, pw, ph, padded.data())) {
+        page->space.release(box);
+        return nullptr;
+    }
     auto* texture = new Texture2D();
     if (!texture->initInPage(page->texture, x + kGutter, y + kGutter, w, h, opaque)) {
         delete texture;
+        page->space.release(box);
         return nullptr;
     }
     return static_cast<Texture2D*>(texture->autorelease());

@@ -5,9 +5,11 @@
 //
 // Boxes can leave again (the texture cache's pictures come and go with the
 // screens, a label's text is packed anew each time it changes): the freed
-// box goes back into the list and is merged with free neighbours of the
-// same span, and once the bin holds nothing the list starts over whole, so
-// the list stays short and freed room is used again.
+// box goes back into the list at once, merged with free neighbours of the
+// same span. Freed boxes are not maximal, so when the list grows well past
+// the number of boxes it is made again from the boxes held (and once the
+// bin holds nothing it starts over whole): each change costs a walk of the
+// list, never a comparison of every pair, and freed room is used again.
 #include <cstddef>
 #include <vector>
 
@@ -38,11 +40,11 @@ public:
 
 private:
     void cutAround(const Box& used);
-    void mergeNeighbours();
-    void dropContained();
+    void rebuild();
 
     int width_, height_;
     size_t boxes_ = 0;
+    std::vector<Box> placed_;  // the boxes held, to make the free list again
     std::vector<Box> free_;
 };
 

@@ -31,42 +31,51 @@ void expectSound(const RectPacker& packer, const std::vector<RectPacker::Box>& b
     EXPECT_EQ(packer.boxCount(), boxes.size());
 }
 
+// Random boxes come and go: large ones in a small bin (often full), and
+// many small ones churned long enough for the free list to be made again
+// from the boxes held.
 TEST(RectPacker, BoxesComingAndGoingNeverOverlapAndFreedRoomIsUsedAgain) {
-    std::mt19937 random(7);
-    RectPacker packer(512, 512);
-    std::vector<RectPacker::Box> boxes;
-    int placed = 0, refused = 0;
-    for (int step = 0; step < 3000; ++step) {
-        const bool add = boxes.empty() || random() % 3 != 0;
-        if (add) {
-            const int w = 4 + int(random() % 120), h = 4 + int(random() % 120);
-            RectPacker::Box b;
-            if (packer.insert(w, h, b)) {
-                EXPECT_EQ(b.width, w);
-                EXPECT_EQ(b.height, h);
-                boxes.push_back(b);
-                ++placed;
+    struct Case {
+        int bin, smallest, spread, steps;
+    };
+    for (const Case c : {Case{512, 4, 120, 3000}, Case{256, 2, 18, 6000}}) {
+        SCOPED_TRACE(c.bin);
+        std::mt19937 random(7);
+        RectPacker packer(c.bin, c.bin);
+        std::vector<RectPacker::Box> boxes;
+        int placed = 0, refused = 0;
+        for (int step = 0; step < c.steps; ++step) {
+            const bool add = boxes.empty() || random() % 3 != 0;
+            if (add) {
+                const int w = c.smallest + int(random() % c.spread), h = c.smallest + int(random() % c.spread);
+                RectPacker::Box b;
+                if (packer.insert(w, h, b)) {
+                    EXPECT_EQ(b.width, w);
+                    EXPECT_EQ(b.height, h);
+                    boxes.push_back(b);
+                    ++placed;
+                } else {
+                    ++refused;
+                }
             } else {
-                ++refused;
+                const size_t i = random() % boxes.size();
+                packer.release(boxes[i]);
+                boxes.erase(boxes.begin() + long(i));
             }
-        } else {
-            const size_t i = random() % boxes.size();
-            packer.release(boxes[i]);
-            boxes.erase(boxes.begin() + long(i));
+            if (step % 50 == 0) ASSERT_NO_FATAL_FAILURE(expectSound(packer, boxes)) << "step " << step;
+            ASSERT_LT(packer.freeRectangles().size(), 4 * boxes.size() + 64) << "the free list keeps growing";
         }
-        if (step % 50 == 0) ASSERT_NO_FATAL_FAILURE(expectSound(packer, boxes)) << "step " << step;
-        ASSERT_LT(packer.freeRectangles().size(), 400u) << "the free list keeps growing";
-    }
-    ASSERT_NO_FATAL_FAILURE(expectSound(packer, boxes));
-    EXPECT_GT(placed, 1000);
-    EXPECT_GT(refused, 0) << "the bin was filled up at times";
+        ASSERT_NO_FATAL_FAILURE(expectSound(packer, boxes));
+        EXPECT_GT(placed, c.steps / 3);
+        EXPECT_GT(refused, 0) << "the bin was filled up at times";
 
-    // Everything gone: the whole bin takes one box again.
-    for (const RectPacker::Box& b : boxes) packer.release(b);
-    RectPacker::Box whole;
-    EXPECT_TRUE(packer.insert(512, 512, whole));
-    EXPECT_EQ(whole.x, 0);
-    EXPECT_EQ(whole.y, 0);
+        // Everything gone: the whole bin takes one box again.
+        for (const RectPacker::Box& b : boxes) packer.release(b);
+        RectPacker::Box whole;
+        EXPECT_TRUE(packer.insert(c.bin, c.bin, whole));
+        EXPECT_EQ(whole.x, 0);
+        EXPECT_EQ(whole.y, 0);
+    }
 }
 
 TEST(RectPacker, NeighboursFreedTogetherTakeABoxAsLargeAsBoth) {
@@ -125,6 +134,10 @@ TEST(RectPacker, NonsenseSizesArePlacedNowhere) {
     EXPECT_EQ(packer.boxCount(), 0u);
     packer.release(RectPacker::Box{0, 0, 0, 0});  // nothing placed: nothing changes
     EXPECT_TRUE(packer.insert(32, 32, b));
+    packer.release(RectPacker::Box{0, 0, 8, 8});  // not a box it placed: still full
+    EXPECT_EQ(packer.boxCount(), 1u);
+    RectPacker::Box other;
+    EXPECT_FALSE(packer.insert(8, 8, other));
     RectPacker empty(0, 0);
     EXPECT_FALSE(empty.insert(1, 1, b));
     empty.grow(8, 8);
