@@ -277,9 +277,10 @@ ShotFigures measureShot(eng::Director& director, FloorLoop& floor, double pixels
     eng::Renderer& r = director.getRenderer();
     director.redraw();  // a first draw makes what is made lazily (label text, targets)
     director.redraw();
-    out.draws = r.drawCallsLastFrame();
-    out.quads = r.quadsLastFrame();
-    out.screens = r.coveredPixelsLastFrame() / pixels;
+    const eng::Renderer::FrameWork work = r.workLastFrame();
+    out.draws = work.draws;
+    out.quads = work.quads;
+    out.screens = work.coveredPixels / pixels;
     if (trace) out.trace = tracedDraws(director);
     std::vector<double> drawMs, floorMs, ratios;
     for (int round = 0; round < kRounds; ++round) {
@@ -378,8 +379,9 @@ int main(int argc, char** argv) {
         }
         if (!record) return;
         eng::Renderer& r = director->getRenderer();
-        window.push_back(FrameStat{std::chrono::duration<double, std::milli>(t1 - t0).count(), r.drawCallsLastFrame(),
-                                   r.quadsLastFrame(), r.coveredPixelsLastFrame() / pixels});
+        const eng::Renderer::FrameWork work = r.workLastFrame();
+        window.push_back(FrameStat{std::chrono::duration<double, std::milli>(t1 - t0).count(), work.draws, work.quads,
+                                   work.coveredPixels / pixels});
     };
 
     printf("scene_bench: %s at %dx%d\n", o.walkName.c_str(), o.width, o.height);

@@ -203,9 +203,12 @@ public:
             screen_.scissors.clear();
         }
         bindTarget(screen_);
-        // The counts run from the end of the last frame: what was drawn into
-        // targets between frames (a stroke painted as touches arrive) is
-        // this frame's work too.
+        // What was drawn into targets since the frame before (a stroke
+        // painted as touches arrive) is kept apart from the frame's counts.
+        between_ = FrameWork{drawCalls_, quads_, coveredPixels_};
+        drawCalls_ = 0;
+        quads_ = 0;
+        coveredPixels_ = 0;
         clearCurrent(clearColor_);
     }
 
@@ -219,6 +222,9 @@ public:
         lastCoveredPixels_ = coveredPixels_;
         lastTrace_.swap(trace_);
         trace_.clear();
+        lastWork_ = FrameWork{between_.draws + drawCalls_, between_.quads + quads_,
+                              between_.coveredPixels + coveredPixels_};
+        between_ = FrameWork{};
         drawCalls_ = 0;
         quads_ = 0;
         coveredPixels_ = 0;
@@ -371,6 +377,7 @@ public:
     int drawCallsThisFrame() const override { return drawCalls_; }
     int quadsLastFrame() const override { return lastQuads_; }
     double coveredPixelsLastFrame() const override { return lastCoveredPixels_; }
+    FrameWork workLastFrame() const override { return lastWork_; }
 
     Rect visibleWorldRect() const override {
         const Target& t = targetActive_ ? rt_ : screen_;
@@ -815,6 +822,7 @@ private:
     int drawCalls_ = 0, lastDrawCalls_ = 0;
     bool warnedForeignTexture_ = false;
     PaintedBox rtPainted_;
+    FrameWork between_, lastWork_;
     bool tracing_ = false;
     std::string batchLabel_;
     std::vector<std::string> trace_, lastTrace_;

@@ -63,14 +63,21 @@ public:
     virtual void setGlobalOpacity(float opacity) = 0;
     virtual float getGlobalOpacity() const { return 1.f; }
 
-    // What the last frame handed the rasteriser, counted from the end of the
-    // frame before (draws into targets between frames belong to the frame
-    // that shows them): draws, quads, and the pixels they cover (the sum of
-    // their areas on their targets, overlaps counted again).
     virtual int drawCallsLastFrame() const = 0;
     virtual int drawCallsThisFrame() const = 0;
+    // What the last frame handed the rasteriser: quads, and the pixels they
+    // cover (the sum of their areas on the target, overlaps counted again).
     virtual int quadsLastFrame() const { return 0; }
     virtual double coveredPixelsLastFrame() const { return 0; }
+    // The same, and what was drawn into targets between the frame before and
+    // it (a stroke painted as touches arrive): all the work the frame shows.
+    struct FrameWork {
+        int draws = 0, quads = 0;
+        double coveredPixels = 0;
+    };
+    virtual FrameWork workLastFrame() const {
+        return FrameWork{drawCallsLastFrame(), quadsLastFrame(), coveredPixelsLastFrame()};
+    }
     // While on, each draw call of a frame is described (the texture's debug
     // name, or its atlas page's, the quads, blended or opaque, and its own
     // time: traced, every draw is waited for before and after, so frames

@@ -277,7 +277,7 @@ TEST_F(GLTest, BlankTargetSkipsItsDrawOnlyWhenThatLooksTheSame) {
         const char* what;
         std::function<void()> act;
         bool blank;
-        int draws;  // in the frame after the step: painting counts there too
+        int draws;  // in the frame after the step (painting into the target comes on top)
         Color4B centre;
     };
     const Step steps[] = {
@@ -288,7 +288,7 @@ TEST_F(GLTest, BlankTargetSkipsItsDrawOnlyWhenThatLooksTheSame) {
              brush->setPosition(Vec2(50, 50));
              brush->visit();
              target->end();
-         }, false, 3, Color4B(255, 255, 255, 255)},
+         }, false, 2, Color4B(255, 255, 255, 255)},
         {"cleared", [&] { target->clear(0, 0, 0, 0); }, true, 1, groundColour},
         {"begun and cleared with nothing drawn", [&] { target->beginWithClear(0, 0, 0, 0); target->end(); }, true, 1, groundColour},
         {"cleared to a transparent red glow", [&] { target->clear(0.5f, 0, 0, 0); }, false, 2, Color4B(218, 120, 150, 255)},
@@ -308,6 +308,9 @@ TEST_F(GLTest, BlankTargetSkipsItsDrawOnlyWhenThatLooksTheSame) {
         EXPECT_EQ(target->isBlank(), step.blank);
         director()->stepFrame();
         EXPECT_EQ(director()->getRenderer().drawCallsLastFrame(), step.draws);
+        const bool painted = std::string(step.what) == "painted";
+        EXPECT_EQ(director()->getRenderer().workLastFrame().draws, step.draws + (painted ? 1 : 0))
+            << "the brush drawn into the target before the frame counts in its work";
         EXPECT_TRUE(rendertest::near(rendertest::readScreen().at(160, 240), step.centre, 1))
             << ::testing::PrintToString(rendertest::readScreen().at(160, 240));
         EXPECT_TRUE(target->getSprite()->isVisible()) << "the picture sprite's own flag is left alone";
