@@ -177,8 +177,10 @@ void RenderTarget::visit(Renderer& renderer, const AffineTransform& parentWorld)
 bool RenderTarget::drawsPart(const Rect& part) const {
     // Worth it when the part is well short of the whole, and the picture
     // sprite shows the whole texture as made (no rectangle, turn or offset
-    // of its own), so its texels are its points.
+    // of its own), so its texels are its points, at its own depth (drawn
+    // where the target draws itself, it keeps its place among the children).
     if (part.size.width * part.size.height > 0.75f * float(width_) * float(height_)) return false;
+    if (sprite_->getZOrder() != 0) return false;
     const Texture2D* texture = sprite_->getTexture();
     if (!texture || texture != texture_ || sprite_->isTextureRectRotated()) return false;
     const Rect& rect = sprite_->getTextureRect();
