@@ -216,12 +216,6 @@ private:
 
 // --- the walk -----------------------------------------------------------------------------
 
-struct FrameStat {
-    double ms;
-    int draws, quads;
-    double screens;
-};
-
 struct Options {
     int width = 640, height = 960;
     std::string script;
@@ -362,7 +356,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::vector<FrameStat> window;  // the frames measured before the next shot
+    std::vector<double> window;  // ms of the frames measured before the next shot
     bool first = true;
     double firstFrameMs = 0;
     const double pixels = double(o.width) * o.height;
@@ -377,11 +371,7 @@ int main(int argc, char** argv) {
             first = false;
             firstFrameMs = std::chrono::duration<double, std::milli>(t1 - start).count();
         }
-        if (!record) return;
-        eng::Renderer& r = director->getRenderer();
-        const eng::Renderer::FrameWork work = r.workLastFrame();
-        window.push_back(FrameStat{std::chrono::duration<double, std::milli>(t1 - t0).count(), work.draws, work.quads,
-                                   work.coveredPixels / pixels});
+        if (record) window.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
     };
 
     printf("scene_bench: %s at %dx%d\n", o.walkName.c_str(), o.width, o.height);
@@ -391,8 +381,7 @@ int main(int argc, char** argv) {
         if (director->isEnded()) break;
         if (c.kind == runner::ScriptCommand::Kind::Shot) {
             const size_t n = std::min<size_t>(window.size(), size_t(o.window));
-            std::vector<double> ms;
-            for (auto f = window.end() - long(n); f != window.end(); ++f) ms.push_back(f->ms);
+            const std::vector<double> ms(window.end() - long(n), window.end());
             std::string name = o.walkName + "/" + c.file;
             if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0) name.resize(name.size() - 4);
             const ShotFigures shot = measureShot(*director, floor, pixels, o.trace);

@@ -222,8 +222,7 @@ public:
         lastCoveredPixels_ = coveredPixels_;
         lastTrace_.swap(trace_);
         trace_.clear();
-        lastWork_ = FrameWork{between_.draws + drawCalls_, between_.quads + quads_,
-                              between_.coveredPixels + coveredPixels_};
+        lastBetween_ = between_;
         between_ = FrameWork{};
         drawCalls_ = 0;
         quads_ = 0;
@@ -377,7 +376,10 @@ public:
     int drawCallsThisFrame() const override { return drawCalls_; }
     int quadsLastFrame() const override { return lastQuads_; }
     double coveredPixelsLastFrame() const override { return lastCoveredPixels_; }
-    FrameWork workLastFrame() const override { return lastWork_; }
+    FrameWork workLastFrame() const override {
+        return FrameWork{lastBetween_.draws + lastDrawCalls_, lastBetween_.quads + lastQuads_,
+                         lastBetween_.coveredPixels + lastCoveredPixels_};
+    }
 
     Rect visibleWorldRect() const override {
         const Target& t = targetActive_ ? rt_ : screen_;
@@ -417,27 +419,17 @@ public:
         const GLuint grown = static_cast<GLuint>(createTexture(newWidth, newHeight, nullptr, params));
         if (!grown) return 0;
         GLuint framebuffer = 0;
-        glGenFramebuffers(1, &framebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-        bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        bool ok = framebufferOn(texture, framebuffer) == GL_FRAMEBUFFER_COMPLETE;
         if (ok) {
             glBindTexture(GL_TEXTURE_2D, grown);
             glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height);
             ok = glGetError() == GL_NO_ERROR;
+            glBindTexture(GL_TEXTURE_2D, boundTexture_);
         }
         glDeleteFramebuffers(1, &framebuffer);
         bindTarget(current());
-        if (!ok) {
-            glBindTexture(GL_TEXTURE_2D, boundTexture_);
-            glDeleteTextures(1, &grown);
-            return 0;
-        }
-        if (boundTexture_ == texture) boundTexture_ = 0;
-        if (batchTexture_ == texture) batchTexture_ = 0;
-        glBindTexture(GL_TEXTURE_2D, boundTexture_);
-        glDeleteTextures(1, &texture);
-        return grown;
+        deleteTexture(ok ? texture : grown);
+        return ok ? grown : 0;
     }
 
     void setTextureParameters(uint32_t texture, const TexParams& params) override {
@@ -466,10 +458,7 @@ public:
             return false;
         flush();
         GLuint fbo = 0;
-        glGenFramebuffers(1, &fbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-        bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        bool ok = framebufferOn(texture, fbo) == GL_FRAMEBUFFER_COMPLETE;
         if (ok) {
             rgba.resize(static_cast<size_t>(width) * height * 4);
             glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
@@ -495,10 +484,7 @@ public:
         if (!texture || !bind()) return 0;
         flush();
         GLuint fbo = 0;
-        glGenFramebuffers(1, &fbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-        const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+        const GLenum status = framebufferOn(texture, fbo);
         if (status == GL_FRAMEBUFFER_COMPLETE) {
             glDisable(GL_SCISSOR_TEST);
             glViewport(0, 0, width, height);
@@ -639,6 +625,15 @@ private:
                 if (v[k].color.a != 255) return false;
         }
         return true;
+    }
+
+    // A new framebuffer drawing into the texture, bound; its status. The
+    // caller deletes it and binds the current target again.
+    GLenum framebufferOn(GLuint texture, GLuint& framebuffer) {
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+        return glCheckFramebufferStatus(GL_FRAMEBUFFER);
     }
 
     // The box of a begun target's texels drawn into (its world points are
@@ -822,7 +817,7 @@ private:
     int drawCalls_ = 0, lastDrawCalls_ = 0;
     bool warnedForeignTexture_ = false;
     PaintedBox rtPainted_;
-    FrameWork between_, lastWork_;
+    FrameWork between_, lastBetween_;  // drawn into targets before the frame (this one, the last)
     bool tracing_ = false;
     std::string batchLabel_;
     std::vector<std::string> trace_, lastTrace_;

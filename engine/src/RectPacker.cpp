@@ -59,7 +59,6 @@ bool RectPacker::insert(int width, int height, Box& placed) {
     placed = Box{best->x, best->y, width, height};
     cutAround(placed);
     placed_.push_back(placed);
-    ++boxes_;
     return true;
 }
 
@@ -102,13 +101,12 @@ void RectPacker::release(const Box& box) {
     if (held == placed_.end()) return;  // not one of ours: nothing changes
     *held = placed_.back();
     placed_.pop_back();
-    boxes_ = placed_.size();
-    if (boxes_ == 0) {
+    if (placed_.empty()) {
         // Empty again: all of it is one free rectangle.
         free_.assign(1, Box{0, 0, width_, height_});
         return;
     }
-    if (free_.size() > kFreePerBox * boxes_ + kFreeSlack) {
+    if (free_.size() > kFreePerBox * placed_.size() + kFreeSlack) {
         rebuild();
         return;
     }

@@ -122,13 +122,8 @@ void RenderTarget::paint(const Rect& box) {
     const float x1 = std::min(float(width_), std::ceil(box.getMaxX()));
     const float y1 = std::min(float(height_), std::ceil(box.getMaxY()));
     if (x1 <= x0 || y1 <= y0) return;
-    if (isBlank()) {
-        painted_ = Rect(x0, y0, x1 - x0, y1 - y0);
-        return;
-    }
-    const float ux0 = std::min(x0, painted_.getMinX()), uy0 = std::min(y0, painted_.getMinY());
-    const float ux1 = std::max(x1, painted_.getMaxX()), uy1 = std::max(y1, painted_.getMaxY());
-    painted_ = Rect(ux0, uy0, ux1 - ux0, uy1 - uy0);
+    const Rect texels(x0, y0, x1 - x0, y1 - y0);
+    painted_ = isBlank() ? texels : painted_.unionWith(texels);
 }
 
 void RenderTarget::clear(float r, float g, float b, float a) {

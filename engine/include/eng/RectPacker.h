@@ -35,7 +35,7 @@ public:
 
     int width() const { return width_; }
     int height() const { return height_; }
-    size_t boxCount() const { return boxes_; }
+    size_t boxCount() const { return placed_.size(); }
     const std::vector<Box>& freeRectangles() const { return free_; }
 
 private:
@@ -43,7 +43,6 @@ private:
     void rebuild();
 
     int width_, height_;
-    size_t boxes_ = 0;
     std::vector<Box> placed_;  // the boxes held, to make the free list again
     std::vector<Box> free_;
 };

@@ -78,14 +78,13 @@ public:
 
 private:
     Renderer* ownRenderer() const;
+    void paint(const Rect& box);
+    bool drawsPart(const Rect& part) const;
 
     int width_ = 0, height_ = 0;
     uint32_t target_ = 0;
     Texture2D* texture_ = nullptr;  // retained
     Sprite* sprite_ = nullptr;      // a child, also retained here
-    void paint(const Rect& box);
-    bool drawsPart(const Rect& part) const;
-
     bool begun_ = false;
     Rect painted_;       // see getPaintedBox
     Rect drawnPart_;     // set by visit for draw: the part of the picture shown

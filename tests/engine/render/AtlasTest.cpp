@@ -49,11 +49,7 @@ protected:
     // by the caller.
     Pixels drawOnce(const std::function<void(Scene*)>& build) {
         Scene* scene = Scene::create();
-        Sprite* ground = Sprite::createWithTexture(rendertest::solidTexture("ground", 8, 8, {90, 120, 150, 255}));
-        ground->setAnchorPoint(Vec2());
-        ground->setScaleX(320.f / 8);
-        ground->setScaleY(480.f / 8);
-        scene->addChild(ground);
+        rendertest::addGround(scene);
         build(scene);
         harness->run(scene);
         director()->stepFrame();
@@ -89,11 +85,7 @@ TEST_P(AtlasWays, PackedPictureDrawsTheSamePixelsAsALoneTexture) {
     TextureCache* cache = TextureCache::getInstance();
     auto draw = [&] {
         Scene* scene = Scene::create();
-        Sprite* ground = Sprite::createWithTexture(rendertest::solidTexture("ground", 8, 8, {90, 120, 150, 255}));
-        ground->setAnchorPoint(Vec2());
-        ground->setScaleX(320.f / 8);
-        ground->setScaleY(480.f / 8);
-        scene->addChild(ground);
+        rendertest::addGround(scene);
         for (const Way& w : c.ways) {
             Sprite* s = Sprite::create(files[w.picture]);
             if (!s) return Pixels{};

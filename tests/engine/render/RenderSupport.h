@@ -18,6 +18,8 @@
 #include "eng/Image.h"
 #include "eng/RenderTarget.h"
 #include "eng/Renderer.h"
+#include "eng/Node.h"
+#include "eng/Sprite.h"
 #include "eng/Texture2D.h"
 #include "eng/TextureCache.h"
 #include "eng/testing/Harness.h"
@@ -102,6 +104,17 @@ inline eng::Texture2D* makeTexture(const std::string& key, int w, int h,
 
 inline eng::Texture2D* solidTexture(const std::string& key, int w, int h, eng::Color4B c = {255, 255, 255, 255}) {
     return makeTexture(key, w, h, [c](int, int) { return c; });
+}
+
+// A blue-grey ground over the whole 320 x 480 design screen, so blending
+// shows in what is drawn over it.
+inline const eng::Color4B kGroundColour{90, 120, 150, 255};
+inline void addGround(eng::Scene* scene) {
+    eng::Sprite* ground = eng::Sprite::createWithTexture(solidTexture("ground", 8, 8, kGroundColour));
+    ground->setAnchorPoint(eng::Vec2());
+    ground->setScaleX(320.f / 8);
+    ground->setScaleY(480.f / 8);
+    scene->addChild(ground);
 }
 
 // Pixels read back from a render target or the screen, addressed in world

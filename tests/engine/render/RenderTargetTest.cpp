@@ -261,17 +261,13 @@ TEST_F(GLTest, TargetPictureShowsUprightCentredOnItsPosition) {
 // under a transparent source, it draws whole.
 TEST_F(GLTest, BlankTargetSkipsItsDrawOnlyWhenThatLooksTheSame) {
     Scene* scene = Scene::create();
-    Sprite* ground = Sprite::createWithTexture(rendertest::solidTexture("ground", 8, 8, {90, 120, 150, 255}));
-    ground->setAnchorPoint(Vec2());
-    ground->setScaleX(320.f / 8);
-    ground->setScaleY(480.f / 8);
-    scene->addChild(ground);
+    rendertest::addGround(scene);
     RenderTarget* target = RenderTarget::create(100, 100);
     ASSERT_NE(target, nullptr);
     target->setPosition(Vec2(160, 240));
     scene->addChild(target);
     harness->run(scene);
-    const Color4B groundColour(90, 120, 150, 255);
+    const Color4B groundColour = rendertest::kGroundColour;
 
     struct Step {
         const char* what;
@@ -344,11 +340,7 @@ TEST_F(GLTest, PartlyPaintedTargetShowsThePartWithTheSamePixels) {
     Rect boxes[2];
     for (int whole = 0; whole < 2; ++whole) {
         Scene* scene = Scene::create();
-        Sprite* ground = Sprite::createWithTexture(rendertest::solidTexture("ground", 8, 8, {90, 120, 150, 255}));
-        ground->setAnchorPoint(Vec2());
-        ground->setScaleX(320.f / 8);
-        ground->setScaleY(480.f / 8);
-        scene->addChild(ground);
+        rendertest::addGround(scene);
         RenderTarget* target = RenderTarget::create(100, 100);
         ASSERT_NE(target, nullptr);
         paint(target, whole == 1);
